@@ -1,0 +1,16 @@
+#pragma once
+// The server's home folder: the folder of the running executable unless start-up chose another one
+// (`--home DIR`). It holds the configuration file, LOG/, Imagem_Mobile/ and Relatorio/.
+#include <filesystem>
+
+namespace synclog {
+
+// Folder of the running executable (from /proc/self/exe).
+std::filesystem::path ExecutableFolder();
+
+// The process-wide home folder. Set once on the main thread during start-up, before any other thread
+// runs; read from anywhere afterwards.
+const std::filesystem::path& HomeFolder();
+void SetHomeFolder(std::filesystem::path folder);
+
+}  // namespace synclog

@@ -1,0 +1,130 @@
+#include "rpc/log/monthly_log.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+
+#include "rpc/log/home_folder.h"
+
+namespace synclog {
+namespace {
+
+using std::chrono::system_clock;
+
+std::mutex& ProcessLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::tm LocalTime(system_clock::time_point moment) {
+  const std::time_t seconds = system_clock::to_time_t(moment);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::mutex& ClockLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+Clock& ProcessClock() {
+  static Clock clock;
+  return clock;
+}
+
+void WriteProcessLine(std::string_view separator, std::string_view text) noexcept {
+  try {
+    Clock clock;
+    {
+      std::lock_guard guard(ClockLock());
+      clock = ProcessClock();
+    }
+    MonthlyLog(HomeFolder(), std::move(clock)).Append(separator, text);
+  } catch (...) {
+    // A log line that cannot be written is lost without a report.
+  }
+}
+
+}  // namespace
+
+std::string FormatTimestamp(system_clock::time_point moment) {
+  const std::tm local = LocalTime(moment);
+  const auto sub_second = moment - system_clock::from_time_t(system_clock::to_time_t(moment));
+  char text[64];
+  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
+      std::chrono::duration_cast<std::chrono::milliseconds>(sub_second).count() == 0) {
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday,
+                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+  }
+  return text;
+}
+
+std::string LogFileName(system_clock::time_point moment) {
+  const std::tm local = LocalTime(moment);
+  return "Log_" + std::to_string(local.tm_mon + 1) + "_" + std::to_string(local.tm_year + 1900) +
+         ".txt";
+}
+
+MonthlyLog::MonthlyLog(std::filesystem::path home, Clock clock)
+    : folder_(std::move(home) / "LOG"), clock_(std::move(clock)) {}
+
+std::filesystem::path MonthlyLog::CurrentFile() const {
+  return folder_ / LogFileName(clock_ ? clock_() : system_clock::now());
+}
+
+void MonthlyLog::Append(std::string_view separator, std::string_view text) const noexcept {
+  try {
+    std::lock_guard guard(ProcessLock());
+    const system_clock::time_point now = clock_ ? clock_() : system_clock::now();
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) return;
+    const std::filesystem::path file = folder_ / LogFileName(now);
+    std::string line = FormatTimestamp(now);
+    line.append(separator).append(text).append("\r\n");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    // Other processes writing the same file wait for the line to be complete.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    WriteAll(fd, line);
+    ::close(fd);
+  } catch (...) {
+    // A log line that cannot be written is lost without a report.
+  }
+}
+
+void P_Gera_Log(std::string_view vErro) { WriteProcessLine(kStartupSeparator, vErro); }
+
+void P_Gera_Log_Sessao(std::string_view vErro) { WriteProcessLine(kSessionSeparator, vErro); }
+
+void SetProcessClock(Clock clock) {
+  std::lock_guard guard(ClockLock());
+  ProcessClock() = std::move(clock);
+}
+
+}  // namespace synclog

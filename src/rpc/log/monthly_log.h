@@ -1,0 +1,51 @@
+#pragma once
+// The monthly log: one text file per calendar month, LOG/Log_<month>_<year>.txt under the home folder.
+// Every line is "<timestamp><separator><text>\r\n"; the file is opened, appended and closed for every
+// line, under one process-wide lock, and any failure to write is swallowed (the line is lost).
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace synclog {
+
+// Separator of the start-up writer and of the remote methods' writer.
+inline constexpr std::string_view kStartupSeparator = " - ";
+inline constexpr std::string_view kSessionSeparator = " - Erro: ";
+
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+// Brazilian short date and long time of a local moment: "dd/mm/yyyy hh:mm:ss"; at exactly midnight
+// only the date.
+std::string FormatTimestamp(std::chrono::system_clock::time_point moment);
+
+// "Log_<m>_<yyyy>.txt" for the local month of the moment (no leading zeros).
+std::string LogFileName(std::chrono::system_clock::time_point moment);
+
+class MonthlyLog {
+ public:
+  // Logs into <home>/LOG. Without a clock the system clock is used.
+  explicit MonthlyLog(std::filesystem::path home, Clock clock = {});
+
+  // Appends one line; never throws. All instances share one process-wide lock, and the file is also
+  // locked against other processes while the line is written.
+  void Append(std::string_view separator, std::string_view text) const noexcept;
+
+  // The file that a line written now would go to.
+  std::filesystem::path CurrentFile() const;
+
+ private:
+  std::filesystem::path folder_;
+  Clock clock_;
+};
+
+// The writers used by the server, logging into LOG/ under HomeFolder() with the process clock.
+void P_Gera_Log(std::string_view vErro);         // start-up writer: " - "
+void P_Gera_Log_Sessao(std::string_view vErro);  // remote methods' writer: " - Erro: "
+
+// Replaces the clock of the process writers (tests set a fixed month); an empty clock restores the
+// system clock.
+void SetProcessClock(Clock clock);
+
+}  // namespace synclog

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "rpc/log/home_folder.h"
+#include "rpc/log/monthly_log.h"
+#include "temp_folder.h"
+
+namespace {
+
+using std::chrono::system_clock;
+using synclog::MonthlyLog;
+using testtemp::ReadFile;
+using testtemp::TempFolder;
+
+system_clock::time_point Local(int year, int month, int day, int hour = 12, int minute = 0,
+                               int second = 0) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return system_clock::from_time_t(std::mktime(&local));
+}
+
+synclog::Clock FixedClock(system_clock::time_point moment) {
+  return [moment] { return moment; };
+}
+
+TEST(MonthlyLogTest, FirstLineOfAMonthCreatesTheFolderAndAFileWithExactlyThatLine) {
+  TempFolder home;
+  MonthlyLog log(home.path(), FixedClock(Local(2024, 3, 5, 14, 7, 9)));
+  log.Append(synclog::kStartupSeparator, "ControlaCreate");
+
+  const auto file = home.path() / "LOG" / "Log_3_2024.txt";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(ReadFile(file), "05/03/2024 14:07:09 - ControlaCreate\r\n");
+}
+
+TEST(MonthlyLogTest, LinesGoToTheFileOfTheirMonthAndAreAppended) {
+  TempFolder home;
+  system_clock::time_point now = Local(2024, 1, 31, 23, 59, 58);
+  MonthlyLog log(home.path(), [&now] { return now; });
+  log.Append(synclog::kStartupSeparator, "janeiro 1");
+  log.Append(synclog::kStartupSeparator, "janeiro 2");
+  now = Local(2024, 2, 1, 0, 0, 1);
+  log.Append(synclog::kStartupSeparator, "fevereiro");
+  now = Local(2024, 12, 24, 8, 30, 0);
+  log.Append(synclog::kStartupSeparator, "dezembro");
+
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_1_2024.txt"),
+            "31/01/2024 23:59:58 - janeiro 1\r\n31/01/2024 23:59:58 - janeiro 2\r\n");
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_2_2024.txt"),
+            "01/02/2024 00:00:01 - fevereiro\r\n");
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_12_2024.txt"),
+            "24/12/2024 08:30:00 - dezembro\r\n");
+}
+
+TEST(MonthlyLogTest, TimestampLeavesOutTheTimeOnlyAtExactlyMidnight) {
+  struct Case {
+    system_clock::time_point moment;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Local(2024, 2, 29, 0, 0, 0), "29/02/2024"},
+      {Local(2024, 2, 29, 0, 0, 0) + std::chrono::milliseconds(1), "29/02/2024 00:00:00"},
+      {Local(2024, 2, 29, 0, 0, 1), "29/02/2024 00:00:01"},
+      {Local(2023, 7, 1, 12, 0, 0), "01/07/2023 12:00:00"},
+      {Local(1999, 12, 31, 23, 59, 59), "31/12/1999 23:59:59"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(synclog::FormatTimestamp(c.moment), c.expected);
+}
+
+TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndTextIsWrittenUnchanged) {
+  TempFolder home;
+  MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10, 9, 0, 0)));
+  log.Append(synclog::kSessionSeparator, "ListaModulo - Query aberta");
+  log.Append(synclog::kSessionSeparator, "linha 1\r\nlinha 2 com acentuação");
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_6_2024.txt"),
+            "10/06/2024 09:00:00 - Erro: ListaModulo - Query aberta\r\n"
+            "10/06/2024 09:00:00 - Erro: linha 1\r\nlinha 2 com acentuação\r\n");
+}
+
+TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
+  TempFolder home;
+  // LOG exists as a plain file, so neither the folder nor the month's file can be created.
+  testtemp::WriteFile(home.path() / "LOG", "not a folder");
+  MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10)));
+  log.Append(synclog::kStartupSeparator, "perdida");
+  EXPECT_EQ(ReadFile(home.path() / "LOG"), "not a folder");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
+  TempFolder home;
+  constexpr int kThreads = 8;
+  constexpr int kLines = 250;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&home, t] {
+      MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
+      for (int i = 0; i < kLines; ++i)
+        log.Append(synclog::kSessionSeparator,
+                   "sessao " + std::to_string(t) + " linha " + std::to_string(i) +
+                       std::string(200, 'x'));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  const std::string text = ReadFile(home.path() / "LOG" / "Log_5_2024.txt");
+  const std::regex line_form("01/05/2024 10:00:00 - Erro: sessao [0-9] linha [0-9]+x{200}");
+  std::vector<int> seen(kThreads * kLines, 0);
+  std::size_t start = 0;
+  int lines = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(start, end - start);
+    ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+    const int t = std::stoi(line.substr(line.find("sessao ") + 7));
+    const int i = std::stoi(line.substr(line.find("linha ") + 6));
+    ++seen[t * kLines + i];
+    ++lines;
+    start = end + 2;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+  for (int count : seen) EXPECT_EQ(count, 1);
+}
+
+TEST(MonthlyLogTest, ProcessWritersLogUnderTheHomeFolderWithTheProcessClock) {
+  TempFolder home;
+  synclog::SetHomeFolder(home.path());
+  synclog::SetProcessClock(FixedClock(Local(2025, 11, 2, 7, 5, 3)));
+  synclog::P_Gera_Log("Iniciando aplicação");
+  synclog::P_Gera_Log_Sessao("ServerMethods - Criando FDPrincipal");
+  synclog::SetProcessClock({});
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_11_2025.txt"),
+            "02/11/2025 07:05:03 - Iniciando aplicação\r\n"
+            "02/11/2025 07:05:03 - Erro: ServerMethods - Criando FDPrincipal\r\n");
+}
+
+}  // namespace
