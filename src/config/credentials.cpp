@@ -1,0 +1,10 @@
+#include "config/credentials.h"
+
+namespace config {
+
+CredentialsStore& ProcessCredentials() {
+  static CredentialsStore store;
+  return store;
+}
+
+}  // namespace config

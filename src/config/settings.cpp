@@ -1,0 +1,54 @@
+#include "config/settings.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "config/crypt.h"
+
+namespace config {
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::uint16_t ParsePort(std::string_view setting, const std::string& text) {
+  std::size_t used = 0;
+  long value = -1;
+  try {
+    value = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || value < 1 || value > 65535 || text.front() == '+' || text.front() == ' ')
+    throw std::invalid_argument(std::string(setting) + ": porta inválida \"" + text + "\"");
+  return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace
+
+ProcessSettings SettingsFromEnvironment() {
+  ProcessSettings settings;
+  if (auto folder = Environment("SYNC_SYSTEM_FOLDER")) settings.system_folder = *folder;
+  if (auto folder = Environment("SYNC_UNIT_FOLDER")) settings.unit_folder = *folder;
+  return settings;
+}
+
+void ApplySettingsSection(const IniFile& file, ProcessSettings& settings) {
+  if (auto driver = file.Read(kSettingsSection, "DRIVER_ORACLE"); driver && !driver->empty())
+    settings.oracle_driver = *driver;
+  if (auto port = file.Read(kSettingsSection, "PORTA_TCP"); port && !port->empty())
+    settings.tcp_port = ParsePort("PORTA_TCP", *port);
+  if (auto key = file.Read(kSettingsSection, "CHAVE_CRIPTOGRAFIA"); key && !key->empty()) {
+    try {
+      CheckCipherKey(*key);
+    } catch (const std::invalid_argument& error) {
+      throw std::invalid_argument(std::string("CHAVE_CRIPTOGRAFIA: ") + error.what());
+    }
+    settings.cipher_key = *key;
+  }
+}
+
+}  // namespace config

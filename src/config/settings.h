@@ -1,0 +1,37 @@
+#pragma once
+// Settings of the process beyond the connection values. Two come from the environment because they
+// are needed before the configuration file is found or are a matter of the machine; the rest live in
+// the plain section "SERVICO" of the configuration file. docs/configuration.md lists them all.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config/ini_file.h"
+
+namespace config {
+
+inline constexpr std::string_view kServiceName = "SyncService_Calvet";
+inline constexpr std::string_view kSettingsSection = "SERVICO";
+
+struct ProcessSettings {
+  // Second place searched for the configuration file (environment SYNC_SYSTEM_FOLDER).
+  std::filesystem::path system_folder = "/etc/SyncService_Calvet/";
+  // Where --install writes the systemd unit (environment SYNC_UNIT_FOLDER).
+  std::filesystem::path unit_folder = "/etc/systemd/system";
+  // ODBC driver used for an Oracle net service name ("DRIVER_ORACLE").
+  std::string oracle_driver = "Oracle 21 ODBC driver";
+  // TCP transport port instead of the one derived from the synchronisation port ("PORTA_TCP").
+  std::optional<std::uint16_t> tcp_port;
+  // The 98-character cipher key ("CHAVE_CRIPTOGRAFIA"); empty means the built-in default.
+  std::string cipher_key;
+};
+
+// Defaults, with the environment's folders applied.
+ProcessSettings SettingsFromEnvironment();
+
+// Applies the "SERVICO" section of the configuration file. Throws std::invalid_argument naming the
+// setting when a value is malformed.
+void ApplySettingsSection(const IniFile& file, ProcessSettings& settings);
+
+}  // namespace config
