@@ -1,0 +1,39 @@
+#include "transfer/converters.h"
+
+#include <rapidjson/document.h>
+
+namespace transfer {
+namespace {
+
+std::string listToJSON(const List* lista, ClassId listClass, Escape escape) {
+    if (lista != nullptr && lista->listClass() != listClass)
+        throw std::logic_error("a " + std::string(classDef(lista->listClass()).name) +
+                               " given where a " + std::string(classDef(listClass).name) +
+                               " belongs");
+    return toJSON(lista, escape);
+}
+
+}  // namespace
+
+#define TRANSFER_TO_JSON(x)                                            \
+    std::string x##ToJSON(const List* lista, Escape escape) {          \
+        return listToJSON(lista, ClassId::TLista##x, escape);          \
+    }
+#define TRANSFER_FROM_JSON(x)                                          \
+    std::unique_ptr<List> JSONTo##x(std::string_view json) {           \
+        return readJSON(json, ClassId::TLista##x);                     \
+    }                                                                  \
+    std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json) {    \
+        return readJSON(json, ClassId::TLista##x);                     \
+    }
+#define TRANSFER_BOTH(x) TRANSFER_TO_JSON(x) TRANSFER_FROM_JSON(x)
+#define TRANSFER_UNIT(x, direction) TRANSFER_##direction(x)
+#define TRANSFER_CLASS(unit, cls, fields)
+#include "transfer/classes.def"
+#undef TRANSFER_CLASS
+#undef TRANSFER_UNIT
+#undef TRANSFER_BOTH
+#undef TRANSFER_FROM_JSON
+#undef TRANSFER_TO_JSON
+
+}  // namespace transfer

@@ -1,0 +1,183 @@
+#include "transfer/json_reader.h"
+
+#include <charconv>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace transfer {
+namespace {
+
+using rapidjson::Value;
+
+class Reader {
+public:
+    explicit Reader(List& list) : list_(list) {}
+
+    void root(const Value& json) {
+        const ClassId expected = list_.listClass();
+        const ClassId cls = typeOf(json);
+        if (cls != expected)
+            fail("the root is a " + std::string(classDef(cls).type) + ", not a " +
+                 std::string(classDef(expected).type));
+        if (json.HasMember("ref")) fail("the root cannot be a \"ref\"");
+        fill(json, list_.root());
+    }
+
+private:
+    struct Step {
+        std::string_view field;
+        std::size_t index;
+    };
+
+    [[noreturn]] void fail(const std::string& message) const {
+        std::string where;
+        for (const Step& s : path_)
+            where += (where.empty() ? "" : ".") + std::string(s.field) + "[" +
+                     std::to_string(s.index) + "]";
+        throw ReadError("transfer JSON: " + message + (where.empty() ? "" : " at " + where));
+    }
+
+    static const Value* member(const Value& object, std::string_view name) {
+        auto found = object.FindMember(
+            Value(rapidjson::StringRef(name.data(), static_cast<rapidjson::SizeType>(name.size()))));
+        return found == object.MemberEnd() ? nullptr : &found->value;
+    }
+
+    ClassId typeOf(const Value& json) const {
+        if (!json.IsObject()) fail("expected an object in the envelope");
+        const Value* type = member(json, "type");
+        if (type == nullptr || !type->IsString()) fail("object without a \"type\" text");
+        const std::string_view name(type->GetString(), type->GetStringLength());
+        const ClassId cls = classByType(name);
+        if (cls == ClassId::None) fail("\"type\" names no transfer class: " + std::string(name));
+        return cls;
+    }
+
+    std::uint64_t number(const Value& json, const char* name) const {
+        if (json.IsUint64()) return json.GetUint64();
+        if (json.IsString()) {  // parsed with numbers kept as their text
+            const char* begin = json.GetString();
+            const char* end = begin + json.GetStringLength();
+            std::uint64_t n = 0;
+            auto [ptr, ec] = std::from_chars(begin, end, n);
+            if (ec == std::errc() && ptr == end && begin != end) return n;
+        }
+        fail(std::string("\"") + name + "\" is not a whole number");
+    }
+
+    // One element of an array field: an empty slot, a reference, or a new object.
+    Record* element(const Value& json, ClassId expected) {
+        if (json.IsNull()) return nullptr;
+        const ClassId cls = typeOf(json);
+        if (cls != expected)
+            fail("a " + std::string(classDef(cls).type) + " where a " +
+                 std::string(classDef(expected).type) + " belongs");
+        if (const Value* ref = member(json, "ref")) {
+            auto found = finished_.find(number(*ref, "ref"));
+            if (found == finished_.end())
+                fail("\"ref\" to no earlier finished object: " + std::to_string(number(*ref, "ref")));
+            if (found->second->cls() != cls) fail("\"ref\" to an object of another class");
+            return found->second;
+        }
+        Record& record = list_.create(cls);
+        fill(json, record);
+        return &record;
+    }
+
+    void fill(const Value& json, Record& record) {
+        if (depth_ == kMaxDepth) fail("objects nested deeper than " + std::to_string(kMaxDepth));
+        const Value* id = member(json, "id");
+        if (id == nullptr) fail("object without an \"id\"");
+        const std::uint64_t number_ = number(*id, "id");
+        const Value* fields = member(json, "fields");
+        if (fields == nullptr || !fields->IsObject()) fail("object without \"fields\"");
+
+        ++depth_;
+        const auto defs = record.def().fields;
+        std::size_t next = 0;  // members usually come in declaration order
+        for (auto m = fields->MemberBegin(); m != fields->MemberEnd(); ++m) {
+            const std::string_view name(m->name.GetString(), m->name.GetStringLength());
+            std::size_t i = next < defs.size() && defs[next].name == name ? next : find(defs, name);
+            if (i == defs.size()) continue;  // a member this class does not have
+            next = i + 1;
+            if (defs[i].kind == FieldKind::Text)
+                text(m->value, defs[i], record.slot(i).text);
+            else
+                array(m->value, defs[i], record.slot(i).items);
+        }
+        --depth_;
+
+        if (!finished_.emplace(number_, &record).second)
+            fail("\"id\" " + std::to_string(number_) + " used twice");
+    }
+
+    static std::size_t find(std::span<const FieldDef> defs, std::string_view name) {
+        std::size_t i = 0;
+        while (i < defs.size() && defs[i].name != name) ++i;
+        return i;
+    }
+
+    void text(const Value& json, const FieldDef& def, std::string& out) const {
+        if (json.IsString()) {
+            out.assign(json.GetString(), json.GetStringLength());
+        } else if (json.IsNull()) {
+            out.clear();
+        } else if (json.IsBool()) {
+            out = json.GetBool() ? "true" : "false";
+        } else if (json.IsNumber()) {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            json.Accept(writer);
+            out.assign(buffer.GetString(), buffer.GetSize());
+        } else {
+            fail(std::string(def.name) + " holds text, not an object or array");
+        }
+    }
+
+    void array(const Value& json, const FieldDef& def, std::vector<Record*>& out) {
+        out.clear();
+        if (json.IsNull()) return;
+        if (!json.IsArray()) fail(std::string(def.name) + " holds an array");
+        out.reserve(json.Size());
+        path_.push_back({def.name, 0});
+        for (const Value& item : json.GetArray()) {
+            out.push_back(element(item, def.element));
+            ++path_.back().index;
+        }
+        path_.pop_back();
+    }
+
+    List& list_;
+    std::unordered_map<std::uint64_t, Record*> finished_;  // by "id", once read completely
+    std::vector<Step> path_;
+    std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<List> readJSON(const rapidjson::Value& json, ClassId listClass) {
+    if (json.IsNull()) return nullptr;
+    auto list = std::make_unique<List>(listClass);
+    Reader(*list).root(json);
+    return list;
+}
+
+std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass) {
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
+    rapidjson::Document document;
+    document.Parse<flags>(json.data(), json.size());
+    if (document.HasParseError())
+        throw ReadError(std::string("transfer JSON: ") +
+                        rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
+                        std::to_string(document.GetErrorOffset()));
+    return readJSON(static_cast<const rapidjson::Value&>(document), listClass);
+}
+
+}  // namespace transfer

@@ -1,0 +1,193 @@
+#include "transfer/json_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "transfer/utf8.h"
+
+namespace transfer {
+namespace {
+
+// The constant pieces of each class's JSON form, built once from the class table.
+struct ClassText {
+    std::string idHead;             // {"type":"<unit>.<class>","id":
+    std::string refHead;            // {"type":"<unit>.<class>","ref":
+    std::vector<std::string> keys;  // ,"fields":{"F1":   then   ,"F2":   ...
+};
+
+const std::vector<ClassText>& classTexts() {
+    static const std::vector<ClassText> texts = [] {
+        std::vector<ClassText> all;
+        for (const ClassDef& c : classes()) {
+            ClassText t;
+            t.idHead = "{\"type\":\"" + std::string(c.type) + "\",\"id\":";
+            t.refHead = "{\"type\":\"" + std::string(c.type) + "\",\"ref\":";
+            for (const FieldDef& f : c.fields)
+                t.keys.push_back((t.keys.empty() ? ",\"fields\":{\"" : ",\"") + std::string(f.name) +
+                                 "\":");
+            all.push_back(std::move(t));
+        }
+        return all;
+    }();
+    return texts;
+}
+
+// How a byte is written inside a JSON string: 0 as it is, 'u' as \u00XX, 'm' starts a multi-byte
+// sequence, anything else as a backslash and that letter.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    for (int c = 0x80; c < 0x100; ++c) table[c] = 'm';
+    return table;
+}();
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+char* putUnicodeEscape(char* p, std::uint32_t unit) {
+    *p++ = '\\';
+    *p++ = 'u';
+    *p++ = kHex[(unit >> 12) & 0xF];
+    *p++ = kHex[(unit >> 8) & 0xF];
+    *p++ = kHex[(unit >> 4) & 0xF];
+    *p++ = kHex[unit & 0xF];
+    return p;
+}
+
+template <bool Ascii>
+class Writer {
+public:
+    Writer(std::string& out, std::size_t objects) : out_(out), pos_(out.size()), ids_(objects, 0) {}
+    ~Writer() { out_.resize(pos_); }
+
+    void object(const Record* record) {
+        if (record == nullptr) {
+            put("null");
+            return;
+        }
+        const ClassText& text = texts_[static_cast<std::size_t>(record->cls())];
+        std::uint32_t& id = ids_[record->serial()];
+        if (id != 0) {  // already written in this conversion
+            put(text.refHead);
+            putNumber(id);
+            put("}");
+            return;
+        }
+        id = ++lastId_;
+        put(text.idHead);
+        putNumber(id);
+        const auto fields = record->def().fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            put(text.keys[i]);
+            const Record::Slot& slot = record->slot(i);
+            if (fields[i].kind == FieldKind::Text) {
+                string(slot.text);
+                continue;
+            }
+            put("[");
+            for (std::size_t j = 0; j < slot.items.size(); ++j) {
+                if (j != 0) put(",");
+                object(slot.items[j]);
+            }
+            put("]");
+        }
+        put("}}");
+    }
+
+    void put(std::string_view bytes) {
+        char* p = room(bytes.size());
+        std::memcpy(p, bytes.data(), bytes.size());
+        pos_ += bytes.size();
+    }
+
+private:
+    char* room(std::size_t n) {
+        if (pos_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, pos_ + n + 256));
+        return out_.data() + pos_;
+    }
+
+    void putNumber(std::uint32_t n) {
+        char* p = room(10);
+        pos_ = static_cast<std::size_t>(std::to_chars(p, p + 10, n).ptr - out_.data());
+    }
+
+    void string(std::string_view s) {
+        // Worst case: every byte becomes \u00XX (six bytes), plus the quotes.
+        char* const begin = room(s.size() * 6 + 2);
+        char* p = begin;
+        *p++ = '"';
+        const auto* in = reinterpret_cast<const unsigned char*>(s.data());
+        const auto* end = in + s.size();
+        while (in < end) {
+            const unsigned char c = *in;
+            const char e = kEscapes[c];
+            if (e == 0) {
+                *p++ = static_cast<char>(c);
+                ++in;
+            } else if (e == 'm') {
+                const utf8::Decoded d = utf8::decode(in, end);
+                if constexpr (Ascii) {
+                    if (d.codePoint >= 0x10000) {
+                        const std::uint32_t v = d.codePoint - 0x10000;
+                        p = putUnicodeEscape(p, 0xD800 + (v >> 10));
+                        p = putUnicodeEscape(p, 0xDC00 + (v & 0x3FF));
+                    } else {
+                        p = putUnicodeEscape(p, d.codePoint);
+                    }
+                } else if (d.valid) {
+                    std::memcpy(p, in, d.length);
+                    p += d.length;
+                } else {
+                    std::memcpy(p, utf8::kReplacement, 3);
+                    p += 3;
+                }
+                in += d.length;
+            } else if (e == 'u') {
+                p = putUnicodeEscape(p, c);
+                ++in;
+            } else {
+                *p++ = '\\';
+                *p++ = e;
+                ++in;
+            }
+        }
+        *p++ = '"';
+        pos_ += static_cast<std::size_t>(p - begin);
+    }
+
+    std::string& out_;
+    std::size_t pos_;
+    std::vector<std::uint32_t> ids_;  // by record serial; 0 while not yet written
+    std::uint32_t lastId_ = 0;
+    const std::vector<ClassText>& texts_ = classTexts();
+};
+
+template <bool Ascii>
+void write(const List& list, std::string& out) {
+    Writer<Ascii> writer(out, list.objectCount());
+    writer.object(&list.root());
+}
+
+}  // namespace
+
+void writeJSON(const List* list, std::string& out, Escape escape) {
+    if (list == nullptr) {
+        out += "null";
+        return;
+    }
+    if (escape == Escape::Ascii)
+        write<true>(*list, out);
+    else
+        write<false>(*list, out);
+}
+
+}  // namespace transfer

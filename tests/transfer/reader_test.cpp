@@ -1,0 +1,208 @@
+// Reading uploads: the envelope, references, lenient kinds, and refusal of anything else.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "transfer/converters.h"
+
+namespace {
+
+using namespace transfer;
+
+// An envelope object; `fields` is the inside of its "fields" object.
+std::string obj(const std::string& type, int id, const std::string& fields) {
+    return R"({"type":")" + type + R"(","id":)" + std::to_string(id) + R"(,"fields":{)" + fields + "}}";
+}
+
+std::string compras(const std::string& elements) {
+    return obj("utCompra.TListaCompra", 1, R"("FListaCompra":[)" + elements + "]");
+}
+
+TEST(TransferReader, JsonNullGivesNoList) {
+    EXPECT_EQ(JSONToPedido("null"), nullptr);
+    EXPECT_EQ(JSONToPedido(" null "), nullptr);
+    rapidjson::Value null;
+    EXPECT_EQ(JSONToLogistica(null), nullptr);
+}
+
+TEST(TransferReader, FillsFieldsByNameAndLeavesAbsentOnesEmpty) {
+    const std::string json = compras(
+        obj("utCompra.TCompra", 2,
+            R"("FObservacao":"  urgente  ","FData":"01/02/2026","FItensCompra":[)" +
+                obj("utCompra.TItensCompra", 7, R"("FCd_Produto":"10","FQtd_Solicitada":"2,5")") + "," +
+                obj("utCompra.TItensCompra", 4, R"("FCd_Produto":"11")") + "]"));
+    auto lista = JSONToCompra(json);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->listClass(), ClassId::TListaCompra);
+    ASSERT_EQ(lista->items().size(), 1u);
+    const Record& compra = *lista->items()[0];
+    EXPECT_EQ(compra.get(TCompra::FData), "01/02/2026");
+    EXPECT_EQ(compra.get(TCompra::FObservacao), "  urgente  ");
+    EXPECT_EQ(compra.get(TCompra::FCd_Operador), "");
+    const auto& itens = compra.items(TCompra::FItensCompra);
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0]->get(TItensCompra::FCd_Produto), "10");
+    EXPECT_EQ(itens[0]->get(TItensCompra::FQtd_Solicitada), "2,5");
+    EXPECT_EQ(itens[1]->get(TItensCompra::FCd_Produto), "11");
+    EXPECT_EQ(itens[1]->get(TItensCompra::FCd_Estoque), "");
+}
+
+TEST(TransferReader, ReferencesAndEmptySlotsComeBackAsWritten) {
+    const std::string item = obj("utCompra.TItensCompra", 3, R"("FCd_Produto":"10")");
+    auto lista = JSONToCompra(compras(obj("utCompra.TCompra", 2,
+                                          R"("FItensCompra":[)" + item +
+                                              R"(,null,{"type":"utCompra.TItensCompra","ref":3}])")));
+    const auto& itens = lista->items()[0]->items(TCompra::FItensCompra);
+    ASSERT_EQ(itens.size(), 3u);
+    EXPECT_EQ(itens[1], nullptr);
+    EXPECT_EQ(itens[2], itens[0]);
+    EXPECT_NE(toJSON(lista.get()).find(R"(null,{"type":"utCompra.TItensCompra","ref":3}])"),
+              std::string::npos);
+}
+
+// The devices send only text; other scalars are taken as their JSON text.
+TEST(TransferReader, ScalarsOfOtherKindsBecomeText) {
+    auto lista = JSONToFotos(obj("utFotos.TListaFotos", 1,
+                                 R"("FListaFotos":[)" +
+                                     obj("utFotos.TFotos", 2,
+                                         R"("FScanner":12.50,"FCd_Operador":-3,"FDt_Foto":true,)"
+                                         R"("FNome_Arquivo":null,"FFoto":1e3,"FNaoExiste":{"x":[1]})") +
+                                     "]"));
+    const Record& foto = *lista->items()[0];
+    EXPECT_EQ(foto.get(TFotos::FScanner), "12.50");
+    EXPECT_EQ(foto.get(TFotos::FCd_Operador), "-3");
+    EXPECT_EQ(foto.get(TFotos::FDt_Foto), "true");
+    EXPECT_EQ(foto.get(TFotos::FNome_Arquivo), "");
+    EXPECT_EQ(foto.get(TFotos::FFoto), "1e3");
+
+    rapidjson::Document parsed;  // a value parsed elsewhere, numbers as numbers
+    parsed.Parse(obj("utFotos.TListaFotos", 1,
+                     R"("FListaFotos":[)" +
+                         obj("utFotos.TFotos", 2, R"("FScanner":12,"FLatitude":-8.05)") + "]")
+                     .c_str());
+    auto fromValue = JSONToFotos(parsed);
+    EXPECT_EQ(fromValue->items()[0]->get(TFotos::FScanner), "12");
+    EXPECT_EQ(fromValue->items()[0]->get(TFotos::FLatitude), "-8.05");
+}
+
+TEST(TransferReader, IdsNeedNotBeConsecutiveAndArrayNullIsEmpty) {
+    auto lista = JSONToCompra(
+        compras(obj("utCompra.TCompra", 900, R"("FItensCompra":null)") + "," +
+                R"({"fields":{"FData":"x"},"id":"12","type":"utCompra.TCompra","extra":1})"));
+    ASSERT_EQ(lista->items().size(), 2u);
+    EXPECT_TRUE(lista->items()[0]->items(TCompra::FItensCompra).empty());
+    EXPECT_EQ(lista->items()[1]->get(TCompra::FData), "x");
+}
+
+struct BadUpload {
+    const char* name;
+    std::string json;
+    std::string message;  // part of the error text
+};
+
+class TransferReaderRefuses : public ::testing::TestWithParam<BadUpload> {};
+
+TEST_P(TransferReaderRefuses, WithAClearError) {
+    try {
+        JSONToCompra(GetParam().json);
+        FAIL() << "read without error";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+const std::string kItem = obj("utCompra.TItensCompra", 3, "");
+
+INSTANTIATE_TEST_SUITE_P(
+    Uploads, TransferReaderRefuses,
+    ::testing::Values(
+        BadUpload{"ElementAsRoot", obj("utCompra.TCompra", 1, ""),
+                  "the root is a utCompra.TCompra, not a utCompra.TListaCompra"},
+        BadUpload{"OtherListAsRoot", obj("utPedido.TListaPedido", 1, R"("FListaPedido":[])"),
+                  "the root is a utPedido.TListaPedido"},
+        BadUpload{"UnknownType", compras(obj("utCompra.TCompras", 2, "")),
+                  "\"type\" names no transfer class: utCompra.TCompras at FListaCompra[0]"},
+        BadUpload{"ElementOfAnotherClass", compras(obj("utPedido.TPedido", 2, "")),
+                  "a utPedido.TPedido where a utCompra.TCompra belongs"},
+        BadUpload{"RootNotAnObject", R"([{"type":"utCompra.TListaCompra"}])", "expected an object"},
+        BadUpload{"BareText", R"("texto")", "expected an object"},
+        BadUpload{"NoType", R"({"id":1,"fields":{}})", "without a \"type\""},
+        BadUpload{"NoFields", R"({"type":"utCompra.TListaCompra","id":1})", "without \"fields\""},
+        BadUpload{"FieldsNotAnObject", R"({"type":"utCompra.TListaCompra","id":1,"fields":[]})",
+                  "without \"fields\""},
+        BadUpload{"NoId", R"({"type":"utCompra.TListaCompra","fields":{}})", "without an \"id\""},
+        BadUpload{"IdNotAWholeNumber", R"({"type":"utCompra.TListaCompra","id":1.5,"fields":{}})",
+                  "\"id\" is not a whole number"},
+        BadUpload{"RootIsARef", R"({"type":"utCompra.TListaCompra","ref":1})", "cannot be a \"ref\""},
+        BadUpload{"ArrayElementNotAnObject", compras("1"),
+                  "expected an object in the envelope at FListaCompra[0]"},
+        BadUpload{"TextFieldHoldsAnObject", compras(obj("utCompra.TCompra", 2, R"("FData":{})")),
+                  "FData holds text"},
+        BadUpload{"ArrayFieldHoldsText",
+                  compras(obj("utCompra.TCompra", 2, R"("FItensCompra":"1")")),
+                  "FItensCompra holds an array"},
+        BadUpload{"RefToUnknownId",
+                  compras(obj("utCompra.TCompra", 2,
+                              R"("FItensCompra":[{"type":"utCompra.TItensCompra","ref":9}])")),
+                  "\"ref\" to no earlier finished object: 9 at FListaCompra[0].FItensCompra[0]"},
+        BadUpload{"RefToAnEnclosingObject",
+                  compras(obj("utCompra.TCompra", 2,
+                              R"("FItensCompra":[{"type":"utCompra.TCompra","ref":2}])")),
+                  "a utCompra.TCompra where a utCompra.TItensCompra belongs"},
+        BadUpload{"RefOfAnotherClass",
+                  compras(obj("utCompra.TCompra", 2, R"("FItensCompra":[)" + kItem + "]") + "," +
+                          R"({"type":"utCompra.TCompra","ref":3})"),
+                  "\"ref\" to an object of another class"},
+        BadUpload{"IdUsedTwice",
+                  compras(obj("utCompra.TCompra", 2, "") + "," + obj("utCompra.TCompra", 2, "")),
+                  "\"id\" 2 used twice"},
+        BadUpload{"NotJson", "{\"type\":", "at offset"},
+        BadUpload{"TrailingText", compras("") + " x", "at offset"},
+        BadUpload{"Empty", "", "at offset"},
+        BadUpload{"InvalidUtf8", compras(obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")),
+                  "at offset"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TransferReader, RefusesARefToItsOwnAncestorOfTheSameClass) {
+    // A price tier nesting a reference to itself would make the tree a cycle.
+    const std::string tier =
+        obj("utEscalonado.TEscalonadoItens", 3,
+            R"("FEscalonadoItens":[{"type":"utEscalonado.TEscalonadoItens","ref":3}])");
+    EXPECT_THROW(readJSON(obj("utEscalonado.TListaEscalonado", 1,
+                              R"("FListaEscalonado":[)" +
+                                  obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + tier + "]") +
+                                  "]"),
+                          ClassId::TListaEscalonado),
+                 ReadError);
+}
+
+// Price tiers nest themselves: `levels` objects deep, the list object included.
+std::string nestedTiers(std::size_t levels) {
+    std::string inner;
+    for (std::size_t i = levels; i >= 3; --i)
+        inner = obj("utEscalonado.TEscalonadoItens", static_cast<int>(i),
+                    R"("FEscalonadoItens":[)" + inner + "]");
+    return obj("utEscalonado.TListaEscalonado", 1,
+               R"("FListaEscalonado":[)" +
+                   obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + inner + "]") + "]");
+}
+
+TEST(TransferReader, NestingIsLimited) {
+    auto deepest = readJSON(nestedTiers(kMaxDepth), ClassId::TListaEscalonado);
+    EXPECT_EQ(deepest->objectCount(), kMaxDepth);
+    EXPECT_THROW(readJSON(nestedTiers(kMaxDepth + 1), ClassId::TListaEscalonado), ReadError);
+
+    // Deep JSON that is no envelope is refused without exhausting the stack.
+    const std::string deepArrays = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_THROW(JSONToCompra(compras(deepArrays)), ReadError);
+    const std::string deepObjects = [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += R"({"a":)";
+        return s + "1" + std::string(100000, '}');
+    }();
+    EXPECT_THROW(JSONToCompra(deepObjects), ReadError);
+}
+
+}  // namespace
