@@ -1,0 +1,66 @@
+#include "service/data_module.h"
+
+#include <exception>
+
+#include "config/crypt.h"
+#include "config/korvy.h"
+#include "rpc/log/monthly_log.h"
+
+namespace service {
+
+using synclog::P_Gera_Log;
+
+DataModule::DataModule(std::filesystem::path home, config::ProcessSettings& settings,
+                       ServerContext& context, Listeners& listeners, MainConnection& connection,
+                       OperatorPrompt& prompt, config::CredentialsStore& credentials)
+    : home_(std::move(home)),
+      settings_(settings),
+      context_(context),
+      listeners_(listeners),
+      connection_(connection),
+      prompt_(prompt),
+      credentials_(credentials) {}
+
+StartupResult DataModule::ControlaCreate() {
+  const std::filesystem::path path = config::CaminhoArquivoIni(home_, settings_.system_folder);
+  P_Gera_Log("ControlaCreate");
+  if (path.empty()) {
+    P_Gera_Log("Arquivo de configuração " + std::string(config::kConfigFileName) +
+               " não encontrado em " + home_.string() + " nem em " +
+               settings_.system_folder.string());
+    return StartupResult::kNoConfigFile;
+  }
+  context_.config_file = path;
+
+  std::string vUsuario, vSenha, vDataBase, vPortaSync;
+  try {
+    config::IniFile file(path);
+    config::ApplySettingsSection(file, settings_);
+    if (!settings_.cipher_key.empty()) config::SetCipherKey(settings_.cipher_key);
+    config::P_Cryptografia_Conexao(file);
+    P_Gera_Log("Iniciando aplicação");
+
+    vUsuario = config::LoadEnciphered(file, config::kUserKey);
+    vSenha = config::LoadEnciphered(file, config::kPasswordKey);
+    vDataBase = config::LoadEnciphered(file, config::kDatabaseKey);
+
+    vPortaSync = file.ReadString(config::kPortSection, config::kPortKey, "");
+    P_Gera_Log("Porta sincronismo: " + vPortaSync);
+    if (vPortaSync.empty()) {
+      P_Gera_Log("Erro ao ler a porta");
+      config::P_Cryptografia_Porta(file);
+      vPortaSync = config::kDefaultPort;
+    }
+    credentials_.Replace({vUsuario, vSenha, vDataBase});
+    P_Gera_Log("Capturando dados de conexão da aplicação");
+
+    if (!F_Realiza_Conexao(file, vDataBase, vUsuario, vSenha, vPortaSync))
+      return StartupResult::kConnectionDeclined;
+  } catch (const std::exception& error) {
+    P_Gera_Log("Erro ao ler a configuração " + path.string() + ": " + error.what());
+    return StartupResult::kBadConfiguration;
+  }
+  return StartupResult::kServing;
+}
+
+}  // namespace service

@@ -1,0 +1,48 @@
+#pragma once
+// The seam between start-up and the RPC layer. Start-up derives the listener ports from the
+// configuration and starts the listeners through this interface inside the database connection step;
+// the factory in rpc_listeners.cpp builds the transports.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "config/credentials.h"
+
+namespace service {
+
+struct ListenerPorts {
+  std::uint16_t http = 211;  // HTTP service: the configured synchronisation port
+  std::uint16_t tcp = 14604; // TCP transport: derived from the synchronisation port, or set explicitly
+  std::int64_t ds = 211213;  // the HTTP service's data-server port: recorded only, nothing listens on it
+};
+
+// A listener could not start: the port is taken, refused, or the address cannot be bound. The
+// message names the port and the system's reason.
+class ListenerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Listeners {
+ public:
+  virtual ~Listeners() = default;
+  // Starts listening on the ports (stopping first when already started). Throws ListenerError; after
+  // a failure nothing listens.
+  virtual void Start(const ListenerPorts& ports) = 0;
+  // Stops listening; harmless when not started.
+  virtual void Stop() = 0;
+};
+
+// What the RPC layer gets from the process.
+struct ServerContext {
+  std::filesystem::path home;         // the home folder (LOG/, Imagem_Mobile/, Relatorio/)
+  std::filesystem::path config_file;  // the configuration file: open with config::IniFile to read
+                                      // a section; enciphered values with config::Crypt("D", ...)
+  config::CredentialsStore* credentials = nullptr;  // connection values for each new session
+};
+
+// Builds the server's listeners (defined in rpc_listeners.cpp).
+std::unique_ptr<Listeners> MakeRpcListeners(const ServerContext& context);
+
+}  // namespace service

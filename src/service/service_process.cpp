@@ -1,0 +1,132 @@
+#include "service/service_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include "config/credentials.h"
+#include "config/settings.h"
+#include "rpc/log/home_folder.h"
+#include "rpc/log/monthly_log.h"
+#include "service/data_module.h"
+#include "service/listeners.h"
+#include "service/switches.h"
+#include "service/systemd_unit.h"
+
+#ifndef SYNC_SERVICE_VERSION
+#define SYNC_SERVICE_VERSION "0"
+#endif
+
+namespace service {
+namespace {
+
+int stop_pipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(stop_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Serves until SIGTERM or SIGINT arrives.
+void WaitForStop() {
+  if (::pipe2(stop_pipe, O_CLOEXEC) != 0) {
+    ::pause();
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  char byte;
+  while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+int RunStep(const Switches& switches, const config::ProcessSettings& settings,
+            const std::filesystem::path& home) {
+  if (!switches.install && !switches.uninstall) {
+    WaitForStop();
+    return 0;
+  }
+  try {
+    std::filesystem::path unit;
+    if (switches.install) {
+      unit = InstallUnit(settings.unit_folder,
+                         {synclog::ExecutableFolder() / "sync_service", home, settings.system_folder});
+      synclog::P_Gera_Log("Serviço instalado: " + unit.string());
+      if (!switches.silent) std::cout << "Serviço SyncService_Calvet instalado: " << unit << "\n";
+    } else {
+      unit = UninstallUnit(settings.unit_folder);
+      synclog::P_Gera_Log("Serviço removido: " + unit.string());
+      if (!switches.silent) std::cout << "Serviço SyncService_Calvet removido: " << unit << "\n";
+    }
+  } catch (const std::exception& error) {
+    synclog::P_Gera_Log(std::string("Erro ao instalar ou remover o serviço: ") + error.what());
+    std::cerr << error.what() << "\n";
+    return kExitInstallFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunService(const std::vector<std::string>& arguments) {
+  Switches switches;
+  try {
+    switches = ParseSwitches(arguments);
+  } catch (const UsageError& error) {
+    std::cerr << error.what() << "\n" << UsageText();
+    return kExitUsage;
+  }
+  if (switches.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (switches.version) {
+    std::cout << "sync_service " << SYNC_SERVICE_VERSION << "\n";
+    return 0;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  // 1. The service application: its home folder and settings.
+  std::error_code error;
+  const std::filesystem::path home =
+      switches.home ? std::filesystem::absolute(*switches.home, error) : synclog::ExecutableFolder();
+  if (error || !std::filesystem::is_directory(home, error)) {
+    std::cerr << "pasta do servidor inexistente: " << home.string() << "\n";
+    return static_cast<int>(StartupResult::kNoConfigFile);
+  }
+  synclog::SetHomeFolder(home);
+  config::ProcessSettings settings = config::SettingsFromEnvironment();
+
+  // 2. The service object is this process, named SyncService_Calvet. 3. The server container:
+  // listeners are built, nothing listens yet.
+  ServerContext context{home, {}, &config::ProcessCredentials()};
+  const std::unique_ptr<Listeners> listeners = MakeRpcListeners(context);
+
+  // 4. The data module: its creation reads the configuration and connects.
+  const std::unique_ptr<OperatorPrompt> prompt =
+      switches.silent ? MakeSilentOperator() : MakeTerminalOperator();
+  const std::unique_ptr<MainConnection> connection = MakeDatabaseConnection(settings, home);
+  DataModule data_module(home, settings, context, *listeners, *connection, *prompt,
+                         config::ProcessCredentials());
+  const StartupResult started = data_module.ControlaCreate();
+  if (started != StartupResult::kServing) {
+    listeners->Stop();
+    return static_cast<int>(started);
+  }
+
+  // 5. The run step.
+  const int result = RunStep(switches, settings, home);
+  listeners->Stop();
+  connection->Disconnect();
+  return result;
+}
+
+}  // namespace service

@@ -1,0 +1,67 @@
+#include "service/switches.h"
+
+#include <cctype>
+
+namespace service {
+namespace {
+
+// The switch's name without its leading "/", "-" or "--", in upper case; empty for a plain word.
+std::string SwitchName(const std::string& argument) {
+  std::size_t start = 0;
+  if (argument.rfind("--", 0) == 0)
+    start = 2;
+  else if (!argument.empty() && (argument[0] == '-' || argument[0] == '/'))
+    start = 1;
+  else
+    return {};
+  std::string name = argument.substr(start);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+Switches ParseSwitches(const std::vector<std::string>& arguments) {
+  Switches switches;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const std::string name = SwitchName(argument);
+    if (name == "INSTALL") {
+      switches.install = true;
+    } else if (name == "UNINSTALL") {
+      switches.uninstall = true;
+    } else if (name == "SILENT") {
+      switches.silent = true;
+    } else if (name == "HELP" || name == "H" || name == "?") {
+      switches.help = true;
+    } else if (name == "VERSION") {
+      switches.version = true;
+    } else if (name == "HOME") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+        throw UsageError("--home precisa de uma pasta");
+      switches.home = arguments[++i];
+    } else if (name.rfind("HOME=", 0) == 0 && name.size() > 5) {
+      switches.home = argument.substr(argument.find('=') + 1);
+    } else {
+      throw UsageError("opção desconhecida: " + argument);
+    }
+  }
+  if (switches.install && switches.uninstall)
+    throw UsageError("use --install ou --uninstall, não os dois");
+  return switches;
+}
+
+std::string UsageText() {
+  return "Uso: sync_service [--home PASTA] [--install | --uninstall] [--silent]\n"
+         "  --home PASTA  pasta do servidor (arquivo de configuração, LOG/, Imagem_Mobile/,\n"
+         "                Relatorio/); padrão: a pasta do executável\n"
+         "  --install     inicia, conecta e instala o serviço systemd SyncService_Calvet\n"
+         "  --uninstall   inicia, conecta e remove o serviço systemd\n"
+         "  --silent      sem perguntas no terminal e sem mensagem de conclusão\n"
+         "  --help        esta ajuda\n"
+         "  --version     a versão\n"
+         "As opções aceitam também as formas /INSTALL, -install, em qualquer caixa.\n"
+         "Sem opções o servidor atende até receber SIGTERM ou SIGINT.\n";
+}
+
+}  // namespace service

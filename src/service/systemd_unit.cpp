@@ -1,0 +1,120 @@
+#include "service/systemd_unit.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "config/settings.h"
+
+extern char** environ;
+
+namespace service {
+namespace {
+
+const std::filesystem::path kDefaultUnitFolder = "/etc/systemd/system";
+
+std::string UnitFileName() { return std::string(config::kServiceName) + ".service"; }
+
+// One argument of ExecStart=, or one Environment= assignment, in systemd's quoting.
+std::string Quote(const std::string& text) {
+  if (text.find_first_of("\r\n") != std::string::npos)
+    throw std::runtime_error("caminho com quebra de linha não cabe na unidade systemd: " + text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    if (c == '%') quoted.push_back('%');
+    if (c == '$') quoted.push_back('$');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path, int error) {
+  throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
+}
+
+// Tells a running systemd about the change; only for the system's own unit folder.
+void ReloadSystemd(const std::filesystem::path& unit_folder) {
+  std::error_code ignored;
+  if (!std::filesystem::equivalent(unit_folder, kDefaultUnitFolder, ignored) ||
+      !std::filesystem::exists("/run/systemd/system", ignored))
+    return;
+  char program[] = "systemctl";
+  char command[] = "daemon-reload";
+  char* arguments[] = {program, command, nullptr};
+  pid_t child = 0;
+  if (::posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0) return;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string UnitText(const UnitPlan& plan) {
+  std::string text;
+  text += "# " + std::string(kDisplayName) + "\n";
+  text += "[Unit]\n";
+  text += "Description=" + std::string(kDescription) + "\n";
+  text += "After=network-online.target\nWants=network-online.target\n\n";
+  text += "[Service]\nType=simple\n";
+  text += "ExecStart=" + Quote(plan.executable.string()) + " --home " + Quote(plan.home.string()) + "\n";
+  text += "WorkingDirectory=" + Quote(plan.home.string()) + "\n";
+  if (!plan.system_folder.empty() && plan.system_folder != config::ProcessSettings{}.system_folder)
+    text += "Environment=" + Quote("SYNC_SYSTEM_FOLDER=" + plan.system_folder.string()) + "\n";
+  text += "Restart=on-failure\nRestartSec=10\n";
+  text += "AmbientCapabilities=CAP_NET_BIND_SERVICE\n\n";
+  text += "[Install]\nWantedBy=multi-user.target\n";
+  return text;
+}
+
+std::filesystem::path InstallUnit(const std::filesystem::path& unit_folder, const UnitPlan& plan) {
+  const std::filesystem::path unit = unit_folder / UnitFileName();
+  const std::string text = UnitText(plan);
+  std::filesystem::path temporary = unit;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) Fail("não foi possível gravar", temporary, errno);
+    out << text;
+    out.close();
+    if (!out) Fail("não foi possível gravar", temporary, errno);
+  }
+  std::error_code error;
+  std::filesystem::permissions(temporary, std::filesystem::perms(0644),
+                               std::filesystem::perm_options::replace, error);
+  std::filesystem::rename(temporary, unit, error);
+  if (error) {
+    const int reason = error.value();
+    std::filesystem::remove(temporary, error);
+    Fail("não foi possível gravar", unit, reason);
+  }
+  const std::filesystem::path wants = unit_folder / "multi-user.target.wants";
+  std::filesystem::create_directories(wants, error);
+  if (error) Fail("não foi possível criar", wants, error.value());
+  const std::filesystem::path link = wants / UnitFileName();
+  std::filesystem::remove(link, error);
+  std::filesystem::create_symlink(std::filesystem::path("..") / UnitFileName(), link, error);
+  if (error) Fail("não foi possível criar", link, error.value());
+  ReloadSystemd(unit_folder);
+  return unit;
+}
+
+std::filesystem::path UninstallUnit(const std::filesystem::path& unit_folder) {
+  const std::filesystem::path unit = unit_folder / UnitFileName();
+  std::error_code error;
+  std::filesystem::remove(unit_folder / "multi-user.target.wants" / UnitFileName(), error);
+  if (error) Fail("não foi possível remover", unit_folder / "multi-user.target.wants", error.value());
+  std::filesystem::remove(unit, error);
+  if (error) Fail("não foi possível remover", unit, error.value());
+  ReloadSystemd(unit_folder);
+  return unit;
+}
+
+}  // namespace service
