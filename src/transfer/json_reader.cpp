@@ -10,6 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "transfer/utf8.h"
+
 namespace transfer {
 namespace {
 
@@ -169,10 +171,17 @@ std::unique_ptr<List> readJSON(const rapidjson::Value& json, ClassId listClass) 
 }
 
 std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass) {
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+    // The text is checked for UTF-8 and NUL bytes here, which is much faster than the parser's own
+    // check, and then parsed in place in a copy.
+    if (const std::size_t bad = utf8::firstInvalid(json); bad != std::string_view::npos)
+        throw ReadError("transfer JSON: invalid UTF-8 at offset " + std::to_string(bad));
+    if (const auto nul = json.find('\0'); nul != std::string_view::npos)
+        throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(nul));
+    std::string text(json);
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::Document document;
-    document.Parse<flags>(json.data(), json.size());
+    document.ParseInsitu<flags>(text.data());
     if (document.HasParseError())
         throw ReadError(std::string("transfer JSON: ") +
                         rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +

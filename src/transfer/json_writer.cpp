@@ -53,6 +53,7 @@ constexpr std::array<char, 256> kEscapes = [] {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+
 char* putUnicodeEscape(char* p, std::uint32_t unit) {
     *p++ = '\\';
     *p++ = 'u';
@@ -66,7 +67,9 @@ char* putUnicodeEscape(char* p, std::uint32_t unit) {
 template <bool Ascii>
 class Writer {
 public:
-    Writer(std::string& out, std::size_t objects) : out_(out), pos_(out.size()), ids_(objects, 0) {}
+    // Writes at the end of `out`'s first `start` bytes, using the rest as room.
+    Writer(std::string& out, std::size_t start, std::size_t objects)
+        : out_(out), pos_(start), ids_(objects, 0) {}
     ~Writer() { out_.resize(pos_); }
 
     void object(const Record* record) {
@@ -171,9 +174,29 @@ private:
     const std::vector<ClassText>& texts_ = classTexts();
 };
 
+// The size of the UTF-8 output when no text needs escaping, and enough room beyond it for the
+// writer's worst-case reservation for the longest text: one allocation in the usual case.
+std::size_t expectedSize(const List& list) {
+    const auto& texts = classTexts();
+    std::size_t size = 0, longest = 0;
+    for (std::size_t i = 0; i < list.objectCount(); ++i) {
+        const Record& r = list.object(i);
+        const ClassText& t = texts[static_cast<std::size_t>(r.cls())];
+        size += t.idHead.size() + 12;
+        for (std::size_t f = 0; f < t.keys.size(); ++f) {
+            const Record::Slot& slot = r.slot(f);
+            size += t.keys[f].size() + slot.text.size() + 2 + slot.items.size() * 5;
+            longest = std::max(longest, slot.text.size());
+        }
+    }
+    return size + 6 * longest + 256;
+}
+
 template <bool Ascii>
 void write(const List& list, std::string& out) {
-    Writer<Ascii> writer(out, list.objectCount());
+    const std::size_t start = out.size();
+    out.resize(start + expectedSize(list));
+    Writer<Ascii> writer(out, start, list.objectCount());
     writer.object(&list.root());
 }
 

@@ -89,8 +89,9 @@ public:
     // A new object of `cls` owned by this list but not yet in any array.
     Record& create(ClassId cls);
 
-    // Objects this list allocated, the list object included.
+    // Objects this list allocated, the list object included, by serial number.
     std::size_t objectCount() const { return records_.size(); }
+    const Record& object(std::size_t serial) const { return records_[serial]; }
 
 private:
     std::deque<Record> records_;

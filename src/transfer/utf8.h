@@ -1,7 +1,10 @@
 // Decoding one UTF-8 sequence, strictly (no overlong forms, no surrogates, nothing above U+10FFFF).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace transfer::utf8 {
 
@@ -44,6 +47,31 @@ inline Decoded decode(const unsigned char* in, const unsigned char* end) {
         cp = (cp << 6) | (in[i] & 0x3F);
     }
     return {cp, length, true};
+}
+
+// The offset of the first byte of `text` that is not part of valid UTF-8, or npos.
+inline std::size_t firstInvalid(std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* in = begin;
+    while (in < end) {
+        if (end - in >= 8) {  // ASCII runs eight bytes at a time
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                in += 8;
+                continue;
+            }
+        }
+        if (*in < 0x80) {
+            ++in;
+            continue;
+        }
+        const Decoded d = decode(in, end);
+        if (!d.valid) return static_cast<std::size_t>(in - begin);
+        in += d.length;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace transfer::utf8
