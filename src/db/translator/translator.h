@@ -12,7 +12,19 @@ class TranslateError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Rewrites one Oracle statement (query, DML or block) into PostgreSQL for the stand-in ERP.
+// Rewrites one Oracle statement (query, DML or procedure call) into PostgreSQL for the stand-in
+// ERP. Results are cached by statement text (thread-safe, bounded). Throws TranslateError.
 std::string TranslateOracleToPostgres(std::string_view oracle_sql);
 
+namespace translator {
+
+// The same translation without the cache (for benchmarks and the fuzz target).
+std::string TranslateUncached(std::string_view oracle_sql);
+
+// Statements longer than this are refused (no statement the server builds comes near it).
+inline constexpr size_t kMaxStatementBytes = 1 << 20;
+// Distinct statement texts remembered by the cache.
+inline constexpr size_t kCacheCapacity = 4096;
+
+}  // namespace translator
 }  // namespace db
