@@ -1,0 +1,30 @@
+// Fuzzes the transfer JSON reader. The first byte picks the unit whose list is expected, the rest is
+// the JSON text. Whatever the reader accepts must write, read back and write the same bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "transfer/json_reader.h"
+#include "transfer/json_writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const auto units = transfer::units();
+    const transfer::ClassId list = units[data[0] % units.size()].list;
+    const std::string_view json(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::unique_ptr<transfer::List> read;
+    try {
+        read = transfer::readJSON(json, list);
+    } catch (const transfer::ReadError&) {
+        return 0;
+    }
+    for (transfer::Escape escape : {transfer::Escape::Utf8, transfer::Escape::Ascii}) {
+        const std::string written = transfer::toJSON(read.get(), escape);
+        const auto again = transfer::readJSON(written, list);  // throws, and so fails, if unreadable
+        if (transfer::toJSON(again.get(), escape) != written) std::abort();
+    }
+    return 0;
+}
