@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds the server, starts the stand-in ERP (state in .state/demo) and
+# creates the database "demo" from the template with the demo data of erp/demo/*.sql.
+# Safe to run again: the demo database is created anew each time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+export SYNC_ERP_STATE=${SYNC_ERP_STATE:-$root/.state/demo}
+"$root/scripts/erp-cluster.sh" start
+# shellcheck disable=SC1091
+source "$SYNC_ERP_STATE/env"
+
+"$root/scripts/erp-cluster.sh" dropdb demo
+"$root/scripts/erp-cluster.sh" createdb demo
+for f in $(cd "$root/erp/demo" 2>/dev/null && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
+  "$root/scripts/erp-cluster.sh" psql -d demo -1 -f "$root/erp/demo/$f" >/dev/null
+done
+
+conn="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=demo;Uid=$SYNC_ERP_USER;Pwd=$SYNC_ERP_PASSWORD;"
+# Reachability through ODBC, as the server connects.
+operators=$(echo "SELECT COUNT(*) FROM OPERADOR" | isql -b -d'|' -x0x09 -k "$conn" 2>&1 | tr -d '[:space:]' || true)
+case "$operators" in
+  ''|*[!0-9]*) echo "demo: the stand-in ERP is not reachable through ODBC: $operators" >&2; exit 1 ;;
+esac
+
+echo "stand-in ERP up and reachable, server built"
+echo "  database (ODBC connection string): $conn"
+echo "  demo data: $operators operators; stop the cluster with: SYNC_ERP_STATE=$SYNC_ERP_STATE scripts/erp-cluster.sh stop"

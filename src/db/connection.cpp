@@ -1,0 +1,274 @@
+#include "db/connection.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+#include "db/odbc_util.h"
+#include "db/translator/translator.h"
+
+namespace db {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// True when the connection string has the key (case-insensitive, at the start or after ';').
+bool HasKey(std::string_view conn, std::string_view key) {
+  const std::string lc = Lower(conn);
+  const std::string lk = Lower(key) + "=";
+  for (std::size_t pos = lc.find(lk); pos != std::string::npos; pos = lc.find(lk, pos + 1)) {
+    std::size_t b = pos;
+    while (b > 0 && lc[b - 1] == ' ') --b;
+    if (b == 0 || lc[b - 1] == ';') return true;
+  }
+  return false;
+}
+
+// A connection-string attribute value, braced when it holds characters with meaning there.
+std::string AttrValue(std::string_view v) {
+  bool needs = v.empty() ? false : (v.front() == ' ' || v.back() == ' ');
+  for (char c : v)
+    if (c == ';' || c == '{' || c == '}' || c == '=') needs = true;
+  if (!needs) return std::string(v);
+  std::string out = "{";
+  for (char c : v) {
+    out.push_back(c);
+    if (c == '}') out.push_back('}');
+  }
+  out.push_back('}');
+  return out;
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// Installed ODBC driver names (odbcinst.ini sections).
+bool DriverInstalled(const std::string& name) {
+  SQLHENV env = odbc::Environment();
+  static std::mutex drivers_mutex;  // SQLDrivers iterates state kept in the environment
+  std::lock_guard<std::mutex> lock(drivers_mutex);
+  const std::string wanted = Lower(name);
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  bool found = false;
+  for (;;) {
+    SQLWCHAR desc[512];
+    SQLWCHAR attrs[2048];
+    SQLSMALLINT desc_len = 0, attrs_len = 0;
+    SQLRETURN rc = SQLDriversW(env, direction, desc, 512, &desc_len, attrs, 2048, &attrs_len);
+    if (!odbc::Ok(rc)) break;
+    direction = SQL_FETCH_NEXT;
+    std::size_t n = static_cast<std::size_t>(desc_len);
+    if (n > 511) n = 511;
+    if (Lower(odbc::ToUtf8(desc, n)) == wanted) found = true;  // keep iterating to reset the cursor
+  }
+  return found;
+}
+
+std::mutex& EnvVarMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+std::string BuildConnectionString(const std::string& database, const std::string& user,
+                                  const std::string& password, const ConnectOptions& options) {
+  std::string conn;
+  if (database.find('=') != std::string::npos) {
+    conn = database;
+    if (!conn.empty() && conn.back() != ';') conn.push_back(';');
+    if (!user.empty() && !HasKey(conn, "UID") && !HasKey(conn, "USER") && !HasKey(conn, "USERNAME"))
+      conn += "UID=" + AttrValue(user) + ";";
+    if (!password.empty() && !HasKey(conn, "PWD") && !HasKey(conn, "PASSWORD"))
+      conn += "PWD=" + AttrValue(password) + ";";
+    return conn;
+  }
+  conn = "DRIVER={" + options.oracle_driver + "};DBQ=" + AttrValue(database) + ";";
+  if (!user.empty()) conn += "UID=" + AttrValue(user) + ";";
+  if (!password.empty()) conn += "PWD=" + AttrValue(password) + ";";
+  return conn;
+}
+
+std::string Connection::Impl::Text(std::string_view sql, Sql mode) const {
+  if (mode == Sql::kOracle && dialect == Dialect::kPostgres) return TranslateOracleToPostgres(sql);
+  return std::string(sql);
+}
+
+void Connection::Impl::RequireConnected() const {
+  if (!connected) throw Error("Not connected to the database", "08003");
+}
+
+Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+
+Connection::~Connection() {
+  try {
+    Disconnect();
+  } catch (...) {
+  }
+}
+
+std::unique_lock<std::mutex> Connection::Lock() { return std::unique_lock<std::mutex>(impl_->mutex); }
+
+void Connection::Connect(const std::string& database, const std::string& user,
+                         const std::string& password, const ConnectOptions& options) {
+  Disconnect();
+  auto lock = Lock();
+  Impl& d = *impl_;
+  const bool oracle_name = database.find('=') == std::string::npos;
+  if (oracle_name) {
+    if (database.empty())
+      throw Error("Cannot connect to the database: no database (Oracle net service name or ODBC connection string) configured", "08001");
+    if (!DriverInstalled(options.oracle_driver))
+      throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + options.oracle_driver +
+                      "\" is not installed (no such driver in odbcinst.ini); install Oracle's ODBC driver or change the setting " +
+                      options.oracle_driver_setting + " to the name of the installed driver",
+                  "IM002");
+    std::lock_guard<std::mutex> env_lock(EnvVarMutex());
+    ::setenv("NLS_LANG", options.nls_lang.c_str(), 1);
+    const std::string tns = options.tns_admin.empty() ? ExecutableFolder() : options.tns_admin;
+    ::setenv("TNS_ADMIN", tns.c_str(), 1);
+  }
+
+  SQLHENV env = odbc::Environment();
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!odbc::Ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+    throw odbc::MakeError(SQL_HANDLE_ENV, env, "Cannot connect to the database: ");
+  if (options.login_timeout_seconds > 0)
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options.login_timeout_seconds)), 0);
+  auto wide = odbc::ToWide(BuildConnectionString(database, user, password, options));
+  SQLWCHAR out[1024];
+  SQLSMALLINT out_len = 0;
+  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out,
+                                   1024, &out_len, SQL_DRIVER_NOPROMPT);
+  if (!odbc::Ok(rc)) {
+    Error e = odbc::MakeError(SQL_HANDLE_DBC, dbc, "Cannot connect to the database: ");
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    throw e;
+  }
+  d.dbc = dbc;
+  d.connected = true;
+  d.in_transaction = false;
+
+  SQLWCHAR name[256];
+  SQLSMALLINT name_len = 0;
+  if (odbc::Ok(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &name_len)))
+    d.dbms_name = odbc::ToUtf8(name, static_cast<std::size_t>(name_len) / sizeof(SQLWCHAR));
+  const std::string lname = Lower(d.dbms_name);
+  if (lname.find("postgres") != std::string::npos) {
+    d.dialect = Dialect::kPostgres;
+  } else if (lname.find("oracle") != std::string::npos) {
+    d.dialect = Dialect::kOracle;
+  } else {
+    SQLWCHAR drv[256];
+    SQLSMALLINT drv_len = 0;
+    std::string driver;
+    if (odbc::Ok(SQLGetInfoW(dbc, SQL_DRIVER_NAME, drv, sizeof drv, &drv_len)))
+      driver = Lower(odbc::ToUtf8(drv, static_cast<std::size_t>(drv_len) / sizeof(SQLWCHAR)));
+    if (driver.find("psqlodbc") != std::string::npos) d.dialect = Dialect::kPostgres;
+    else if (driver.find("sqora") != std::string::npos) d.dialect = Dialect::kOracle;
+    else d.dialect = Dialect::kUnknown;
+  }
+
+  if (d.dialect == Dialect::kPostgres) {
+    // Schema of unpackaged procedures: the first schema of the search path ("$user" = the ERP user).
+    odbc::Statement st(dbc);
+    auto q = odbc::ToWide("SELECT current_schema()");
+    if (odbc::Ok(SQLExecDirectW(st.get(), q.data(), static_cast<SQLINTEGER>(q.size()))) &&
+        odbc::Ok(SQLFetch(st.get()))) {
+      SQLWCHAR buf[256];
+      SQLLEN ind = 0;
+      if (odbc::Ok(SQLGetData(st.get(), 1, SQL_C_WCHAR, buf, sizeof buf, &ind)) && ind > 0)
+        d.current_schema = odbc::ToUtf8(buf, static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
+    }
+  }
+}
+
+void Connection::Disconnect() {
+  auto lock = Lock();
+  Impl& d = *impl_;
+  if (d.dbc == SQL_NULL_HDBC) return;
+  if (d.connected) {
+    if (d.in_transaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
+    SQLDisconnect(d.dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, d.dbc);
+  d.dbc = SQL_NULL_HDBC;
+  d.connected = false;
+  d.in_transaction = false;
+  d.dialect = Dialect::kUnknown;
+  d.dbms_name.clear();
+  d.current_schema.clear();
+}
+
+bool Connection::connected() const { return impl_->connected; }
+Dialect Connection::dialect() const { return impl_->dialect; }
+const std::string& Connection::dbms_name() const { return impl_->dbms_name; }
+bool Connection::in_transaction() const { return impl_->in_transaction; }
+
+void Connection::Begin() {
+  auto lock = Lock();
+  Impl& d = *impl_;
+  d.RequireConnected();
+  if (d.in_transaction) throw Error("A transaction is already active on this connection", "25001");
+  odbc::Check(SQLSetConnectAttrW(d.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, d.dbc);
+  d.in_transaction = true;
+}
+
+namespace {
+void EndTransaction(Connection::Impl& d, SQLSMALLINT how) {
+  d.RequireConnected();
+  if (!d.in_transaction) return;
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, how);
+  Error failure("");
+  const bool failed = !odbc::Ok(rc);
+  if (failed) failure = odbc::MakeError(SQL_HANDLE_DBC, d.dbc);
+  d.in_transaction = false;
+  SQLSetConnectAttrW(d.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  if (failed) throw failure;
+}
+}  // namespace
+
+void Connection::Commit() {
+  auto lock = Lock();
+  EndTransaction(*impl_, SQL_COMMIT);
+}
+
+void Connection::Rollback() {
+  auto lock = Lock();
+  EndTransaction(*impl_, SQL_ROLLBACK);
+}
+
+std::string Connection::PrepareText(std::string_view sql, Sql mode) const { return impl_->Text(sql, mode); }
+
+std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
+  auto lock = Lock();
+  Impl& d = *impl_;
+  d.RequireConnected();
+  const std::string text = d.Text(sql, mode);
+  odbc::Statement st(d.dbc);
+  auto wide = odbc::ToWide(text);
+  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  SQLLEN rows = -1;
+  if (rc != SQL_NO_DATA) SQLRowCount(st.get(), &rows);
+  else rows = 0;
+  return rows;
+}
+
+}  // namespace db

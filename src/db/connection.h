@@ -1,0 +1,101 @@
+#pragma once
+// db::Connection: one ODBC connection to the ERP database (Part 2.4; Parts 1.3 and 2.1 for how the
+// server uses it).
+//
+// Connecting (Connect(database, user, password, options)):
+//   * database contains '=': it is a complete ODBC connection string (the stand-in ERP uses
+//     "Driver={PostgreSQL Unicode};Server=...;Port=...;Database=...;Uid=...;Pwd=...;"); user and
+//     password, when not empty, are added as UID/PWD unless the string already has them.
+//   * otherwise it is an Oracle net service name, reached through the Oracle ODBC driver named by
+//     options.oracle_driver. Before connecting, NLS_LANG is set to the Brazilian language/territory
+//     (options.nls_lang) and TNS_ADMIN to options.tns_admin (default: the executable's folder). When
+//     the driver is not installed the error says so and names the setting.
+//
+// Dialect: detected from the driver after connecting. For Dialect::kPostgres every statement and
+// procedure call passes db::TranslateOracleToPostgres (db/translator) once; Oracle (and any other
+// database) receives every statement byte for byte. Trusted internal code (fixtures, scripts) can
+// send native SQL with Sql::kNative.
+//
+// Transactions: autocommit is on after connecting. Begin() switches it off until Commit() or
+// Rollback(), which switch it back on.
+//
+// Threads: a Connection may be used from any thread, one call at a time per connection (each call
+// locks the connection; the calls of one session run serially). Different connections run in
+// parallel. The ODBC environment is shared by the whole process and set up once.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace db {
+
+enum class Dialect { kUnknown, kOracle, kPostgres };
+
+// How a statement text is sent.
+enum class Sql {
+  kOracle,  // the application's Oracle SQL: translated for the stand-in, byte for byte to Oracle
+  kNative,  // trusted text in the connected database's own dialect: never translated
+};
+
+struct ConnectOptions {
+  // Name of the Oracle ODBC driver as registered in odbcinst.ini (used for net service names).
+  std::string oracle_driver = "Oracle 19 ODBC driver";
+  // Name of the setting that holds oracle_driver, quoted in the "driver not installed" error.
+  std::string oracle_driver_setting = "OracleDriver";
+  // NLS_LANG set before an Oracle connection (language and territory Brazilian; text as UTF-8).
+  std::string nls_lang = "BRAZILIAN PORTUGUESE_BRAZIL.AL32UTF8";
+  // TNS_ADMIN set before an Oracle connection; empty means the executable's folder.
+  std::string tns_admin;
+  // Seconds to wait for the login; 0 = the driver's default.
+  int login_timeout_seconds = 15;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();  // disconnects (rolling back an open transaction)
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Connects (disconnecting first when connected). Throws db::Error with the driver's message and
+  // SQLSTATE; the message starts with "Cannot connect to the database: ".
+  void Connect(const std::string& database, const std::string& user, const std::string& password,
+               const ConnectOptions& options = {});
+  // Closes the connection; an open transaction is rolled back. Harmless when not connected.
+  void Disconnect();
+  bool connected() const;
+
+  Dialect dialect() const;
+  // The DBMS name reported by the driver ("PostgreSQL", "Oracle").
+  const std::string& dbms_name() const;
+
+  void Begin();
+  void Commit();
+  void Rollback();
+  bool in_transaction() const;
+
+  // Runs one statement that returns no rows (DDL, DML, blocks). Returns the affected row count
+  // (-1 when the driver does not know it).
+  std::int64_t Execute(std::string_view sql, Sql mode = Sql::kOracle);
+  // Native statements for trusted code: shorthand for Execute(sql, Sql::kNative).
+  std::int64_t ExecuteNative(std::string_view sql) { return Execute(sql, Sql::kNative); }
+
+  // The text that would be sent to the database for sql in this mode (translation applied).
+  std::string PrepareText(std::string_view sql, Sql mode = Sql::kOracle) const;
+
+  // Internals shared with Query and StoredProc.
+  struct Impl;
+  Impl& impl() { return *impl_; }
+  std::unique_lock<std::mutex> Lock();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Builds the ODBC connection string Connect() uses for these values (exposed for tests and logs).
+// The password is included: do not log the result.
+std::string BuildConnectionString(const std::string& database, const std::string& user,
+                                  const std::string& password, const ConnectOptions& options);
+
+}  // namespace db

@@ -1,0 +1,301 @@
+#include "db/odbc_util.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace db::odbc {
+
+SQLHENV Environment() {
+  static SQLHENV env = [] {
+    SQLHENV h = SQL_NULL_HENV;
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+      throw Error("Cannot allocate the ODBC environment (is unixODBC installed?)");
+    SQLRETURN rc = SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!Ok(rc)) throw MakeError(SQL_HANDLE_ENV, h, "Cannot set ODBC version 3: ");
+    return h;
+  }();  // C++ guarantees thread-safe one-time initialisation of function statics
+  return env;
+}
+
+Error MakeError(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view prefix) {
+  std::string message(prefix);
+  std::string first_state;
+  int first_native = 0;
+  for (SQLSMALLINT rec = 1; rec <= 20; ++rec) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[4096];
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, rec, state, &native, text,
+                                  static_cast<SQLSMALLINT>(sizeof text / sizeof text[0]), &len);
+    if (!Ok(rc)) break;
+    std::size_t n = static_cast<std::size_t>(len);
+    if (n >= sizeof text / sizeof text[0]) n = sizeof text / sizeof text[0] - 1;
+    std::string rec_text = ToUtf8(text, n);
+    while (!rec_text.empty() && (rec_text.back() == '\n' || rec_text.back() == ';' || rec_text.back() == ' '))
+      rec_text.pop_back();
+    if (rec == 1) {
+      first_state = ToUtf8(state, 5);
+      first_native = native;
+    } else {
+      message += "\n";
+    }
+    message += rec_text;
+  }
+  if (first_state.empty()) message += "unknown ODBC error (no diagnostic record)";
+  return Error(message, first_state, first_native);
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what) {
+  if (Ok(rc) || rc == SQL_NO_DATA) return;
+  if (rc == SQL_INVALID_HANDLE) throw Error(std::string(what) + "invalid ODBC handle");
+  throw MakeError(handle_type, handle, what);
+}
+
+std::basic_string<SQLWCHAR> ToWide(std::string_view s) {
+  std::basic_string<SQLWCHAR> out;
+  out.reserve(s.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    char32_t cp;
+    std::size_t len;
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + len > n) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    bool bad = false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) {
+        bad = true;
+        break;
+      }
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (bad || (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<SQLWCHAR>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<SQLWCHAR>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<SQLWCHAR>(cp));
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(const SQLWCHAR* w, std::size_t n, std::string& out) {
+  out.reserve(out.size() + n);
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t cp = w[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+Statement::Statement(SQLHDBC dbc) {
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_);
+  if (!Ok(rc)) throw MakeError(SQL_HANDLE_DBC, dbc, "Cannot allocate a statement: ");
+}
+
+Statement::~Statement() {
+  if (h_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h_);
+}
+
+}  // namespace db::odbc
+
+namespace db::odbc {
+
+Value::Kind KindOfSqlType(SQLSMALLINT t) {
+  switch (t) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+      return Value::Kind::kNumber;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATETIME:
+    case SQL_TIMESTAMP:
+      return Value::Kind::kDateTime;
+    default:
+      return Value::Kind::kText;
+  }
+}
+
+Value NumberFromText(std::string_view text) {
+  std::string plain;
+  if (NormalizeDecimal(text, plain)) return Value::Number(plain);
+  return Value::Text(std::string(text));
+}
+
+Value FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
+  DateTime dt;
+  dt.year = ts.year;
+  dt.month = ts.month;
+  dt.day = ts.day;
+  dt.hour = ts.hour;
+  dt.minute = ts.minute;
+  dt.second = ts.second;
+  dt.nanosecond = ts.fraction;
+  return Value::FromDateTime(dt);
+}
+
+SQL_TIMESTAMP_STRUCT ToTimestamp(const DateTime& dt) {
+  SQL_TIMESTAMP_STRUCT ts{};
+  ts.year = static_cast<SQLSMALLINT>(dt.year);
+  ts.month = static_cast<SQLUSMALLINT>(dt.month);
+  ts.day = static_cast<SQLUSMALLINT>(dt.day);
+  ts.hour = static_cast<SQLUSMALLINT>(dt.hour);
+  ts.minute = static_cast<SQLUSMALLINT>(dt.minute);
+  ts.second = static_cast<SQLUSMALLINT>(dt.second);
+  ts.fraction = dt.nanosecond;
+  return ts;
+}
+
+Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_type) {
+  SQLLEN ind = 0;
+  if (kind == Value::Kind::kNumber) {
+    char buf[160];
+    SQLRETURN rc = SQLGetData(st, col, SQL_C_CHAR, buf, sizeof buf, &ind);
+    Check(rc, SQL_HANDLE_STMT, st);
+    if (ind == SQL_NULL_DATA) return Value();
+    std::size_t n = ind < 0 || static_cast<std::size_t>(ind) >= sizeof buf ? std::strlen(buf)
+                                                                             : static_cast<std::size_t>(ind);
+    return NumberFromText(std::string_view(buf, n));
+  }
+  if (kind == Value::Kind::kDateTime) {
+    SQL_TIMESTAMP_STRUCT ts{};
+    SQLRETURN rc = SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+    Check(rc, SQL_HANDLE_STMT, st);
+    if (ind == SQL_NULL_DATA) return Value();
+    return FromTimestamp(ts);
+  }
+  if (IsBinaryType(sql_type)) {
+    std::string bytes;
+    char buf[8192];
+    for (;;) {
+      SQLRETURN rc = SQLGetData(st, col, SQL_C_BINARY, buf, sizeof buf, &ind);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc, SQL_HANDLE_STMT, st);
+      if (ind == SQL_NULL_DATA) return Value();
+      const std::size_t got =
+          (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > sizeof buf) ? sizeof buf : static_cast<std::size_t>(ind);
+      bytes.append(buf, got);
+      if (rc == SQL_SUCCESS) break;
+    }
+    return Value::Text(std::move(bytes));
+  }
+  // Text: UTF-16 from the driver, UTF-8 to the caller; long values arrive in pieces.
+  SQLWCHAR buf[1024];
+  std::string text;
+  for (;;) {
+    SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf, sizeof buf, &ind);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, st);
+    if (ind == SQL_NULL_DATA) return Value();
+    const std::size_t cap = sizeof buf / sizeof buf[0] - 1;
+    std::size_t chars = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cap)
+                            ? cap
+                            : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
+    AppendUtf8(buf, chars, text);
+    if (rc == SQL_SUCCESS) break;
+  }
+  return Value::Text(std::move(text));
+}
+
+void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool empty_as_null, ParamBuffer& buf) {
+  SQLRETURN rc;
+  switch (v.kind()) {
+    case Value::Kind::kText:
+      if (!(empty_as_null && v.text().empty())) {
+        buf.wide = ToWide(v.text());
+        buf.ind = static_cast<SQLLEN>(buf.wide.size() * sizeof(SQLWCHAR));
+        const SQLULEN chars = buf.wide.empty() ? 1 : buf.wide.size();
+        rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                              chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, chars, 0,
+                              buf.wide.data(), buf.ind, &buf.ind);
+        break;
+      }
+      [[fallthrough]];
+    case Value::Kind::kNull:
+      buf.ind = SQL_NULL_DATA;
+      rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, &buf.ind);
+      break;
+    case Value::Kind::kNumber: {
+      buf.narrow = v.number();
+      buf.ind = static_cast<SQLLEN>(buf.narrow.size());
+      const std::size_t dot = buf.narrow.find('.');
+      SQLSMALLINT scale = dot == std::string::npos ? 0 : static_cast<SQLSMALLINT>(buf.narrow.size() - dot - 1);
+      SQLULEN precision = 0;
+      for (char c : buf.narrow) precision += (c >= '0' && c <= '9') ? 1 : 0;
+      rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, precision, scale,
+                            buf.narrow.data(), buf.ind, &buf.ind);
+      break;
+    }
+    case Value::Kind::kDateTime:
+      buf.ts = ToTimestamp(v.datetime());
+      buf.ind = sizeof buf.ts;
+      rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &buf.ts,
+                            sizeof buf.ts, &buf.ind);
+      break;
+    default:
+      throw Error("unknown value kind");
+  }
+  Check(rc, SQL_HANDLE_STMT, st, "Cannot bind a parameter: ");
+}
+
+}  // namespace db::odbc

@@ -1,0 +1,98 @@
+#pragma once
+// Internal ODBC helpers of the data-access layer (not part of the public API).
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <string>
+#include <string_view>
+
+#include "db/connection.h"
+#include "db/error.h"
+
+namespace db::odbc {
+
+// The process-wide ODBC environment (ODBC 3), created once, thread-safely, on first use.
+SQLHENV Environment();
+
+// Collects the diagnostic records of a handle into a db::Error (message: the records' texts joined
+// with "\n"; SQLSTATE and native code: the first record's). prefix goes before the message.
+Error MakeError(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view prefix = {});
+// Throws MakeError(...) when rc is not SQL_SUCCESS / SQL_SUCCESS_WITH_INFO / SQL_NO_DATA.
+void Check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what = {});
+inline bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// UTF-8 <-> UTF-16 (SQLWCHAR) conversion. Invalid UTF-8 bytes become U+FFFD.
+std::basic_string<SQLWCHAR> ToWide(std::string_view utf8);
+void AppendUtf8(const SQLWCHAR* text, std::size_t length, std::string& out);
+inline std::string ToUtf8(const SQLWCHAR* text, std::size_t length) {
+  std::string out;
+  AppendUtf8(text, length, out);
+  return out;
+}
+
+// RAII statement handle.
+class Statement {
+ public:
+  explicit Statement(SQLHDBC dbc);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  SQLHSTMT get() const { return h_; }
+
+ private:
+  SQLHSTMT h_ = SQL_NULL_HSTMT;
+};
+
+}  // namespace db::odbc
+
+namespace db {
+
+struct Connection::Impl {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  bool connected = false;
+  bool in_transaction = false;
+  Dialect dialect = Dialect::kUnknown;
+  std::string dbms_name;
+  std::string current_schema;  // PostgreSQL: schema of unpackaged procedures
+  std::mutex mutex;
+
+  // Statement text to send: translated for kOracle on PostgreSQL, else unchanged.
+  std::string Text(std::string_view sql, Sql mode) const;
+  // Throws when not connected.
+  void RequireConnected() const;
+};
+
+}  // namespace db
+
+#include "db/value.h"
+
+namespace db::odbc {
+
+// The kind of value a column of this ODBC SQL type gives.
+Value::Kind KindOfSqlType(SQLSMALLINT sql_type);
+inline bool IsBinaryType(SQLSMALLINT t) {
+  return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
+}
+
+// Reads column col (1-based) of the current row with SQLGetData.
+Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_type);
+
+// Value read back from a bound number buffer (text such as "12.50"); text when not a number.
+Value NumberFromText(std::string_view text);
+Value FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts);
+SQL_TIMESTAMP_STRUCT ToTimestamp(const DateTime& dt);
+
+// Storage that a bound parameter needs until the statement has run.
+struct ParamBuffer {
+  std::basic_string<SQLWCHAR> wide;
+  std::string narrow;
+  SQL_TIMESTAMP_STRUCT ts{};
+  SQLLEN ind = 0;
+};
+
+// Binds v as input parameter index (1-based). empty_as_null: bind empty text as null (Oracle's
+// semantics, used for the PostgreSQL dialect).
+void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool empty_as_null, ParamBuffer& buf);
+
+}  // namespace db::odbc

@@ -1,0 +1,165 @@
+#include "db/query.h"
+
+#include <cctype>
+#include <deque>
+
+#include "db/odbc_util.h"
+#include "db/sql_text.h"
+
+namespace db {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Replaces the named parameters of text by '?' and binds their values in order of occurrence.
+std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params, bool empty_as_null,
+                      std::deque<odbc::ParamBuffer>& buffers) {
+  const auto found = FindNamedParams(text);
+  if (found.empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  SQLUSMALLINT index = 1;
+  for (const NamedParam& p : found) {
+    const Value* v = params.Find(p.name);
+    if (!v) throw Error("Parameter '" + p.name + "' not found (no value was given for :" + p.name + ")", "07002");
+    out.append(text, pos, p.offset - pos);
+    out.push_back('?');
+    pos = p.offset + p.length;
+    buffers.emplace_back();
+    odbc::BindInput(st, index++, *v, empty_as_null, buffers.back());
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
+  for (const auto& [name, value] : values) Set(name, value);
+}
+
+Params& Params::Set(std::string_view name, Value v) {
+  std::string key = Upper(name);
+  if (!key.empty() && key.front() == ':') key.erase(0, 1);
+  for (auto& entry : values_)
+    if (entry.first == key) {
+      entry.second = std::move(v);
+      return *this;
+    }
+  values_.emplace_back(std::move(key), std::move(v));
+  return *this;
+}
+
+const Value* Params::Find(std::string_view name) const {
+  for (const auto& entry : values_)
+    if (EqualsNoCase(entry.first, name)) return &entry.second;
+  return nullptr;
+}
+
+const Value& Row::operator[](std::size_t column) const { return q_->at(index_, column); }
+const Value& Row::operator[](std::string_view name) const { return q_->at(index_, q_->ColumnIndex(name)); }
+std::string Row::Text(std::string_view name) const { return RenderForDevice((*this)[name]); }
+
+std::optional<std::size_t> Query::FindColumn(std::string_view name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (EqualsNoCase(columns_[i].name, name)) return i;
+  return std::nullopt;
+}
+
+std::size_t Query::ColumnIndex(std::string_view name) const {
+  if (auto i = FindColumn(name)) return *i;
+  throw Error("Field '" + Upper(name) + "' not found");
+}
+
+const Value& Query::Field(std::string_view column) const {
+  const std::size_t c = ColumnIndex(column);
+  if (row_count() == 0) throw Error("Field '" + Upper(column) + "': the query has no rows");
+  return at(0, c);
+}
+
+void Query::Close() {
+  active_ = false;
+  columns_.clear();
+  cells_.clear();
+}
+
+void Query::Open(std::string_view sql, const Params& params, Sql mode) {
+  Close();
+  auto lock = conn_->Lock();
+  Connection::Impl& d = conn_->impl();
+  d.RequireConnected();
+  odbc::Statement st(d.dbc);
+  std::deque<odbc::ParamBuffer> buffers;
+  const bool empty_as_null = d.dialect == Dialect::kPostgres;
+  sent_text_ = BindNamed(st.get(), d.Text(sql, mode), params, empty_as_null, buffers);
+  auto wide = odbc::ToWide(sent_text_);
+  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+
+  SQLSMALLINT ncols = 0;
+  odbc::Check(SQLNumResultCols(st.get(), &ncols), SQL_HANDLE_STMT, st.get());
+  std::vector<Column> columns;
+  columns.reserve(static_cast<std::size_t>(ncols));
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
+    SQLWCHAR name[256];
+    SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    odbc::Check(SQLDescribeColW(st.get(), c, name, 256, &name_len, &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, st.get());
+    Column col;
+    col.name = Upper(odbc::ToUtf8(name, static_cast<std::size_t>(name_len < 256 ? name_len : 255)));
+    col.sql_type = type;
+    col.size = size;
+    col.decimal_digits = digits;
+    col.nullable = nullable != SQL_NO_NULLS;
+    col.kind = odbc::KindOfSqlType(type);
+    columns.push_back(std::move(col));
+  }
+  std::vector<Value> cells;
+  if (ncols > 0) {
+    for (;;) {
+      rc = SQLFetch(st.get());
+      if (rc == SQL_NO_DATA) break;
+      odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+      for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
+        const Column& col = columns[c - 1];
+        cells.push_back(odbc::ReadCell(st.get(), c, col.kind, static_cast<SQLSMALLINT>(col.sql_type)));
+      }
+    }
+  }
+  columns_ = std::move(columns);
+  cells_ = std::move(cells);
+  active_ = true;
+}
+
+std::int64_t Query::Execute(std::string_view sql, const Params& params, Sql mode) {
+  Close();
+  auto lock = conn_->Lock();
+  Connection::Impl& d = conn_->impl();
+  d.RequireConnected();
+  odbc::Statement st(d.dbc);
+  std::deque<odbc::ParamBuffer> buffers;
+  sent_text_ = BindNamed(st.get(), d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
+  auto wide = odbc::ToWide(sent_text_);
+  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  SQLLEN rows = 0;
+  if (rc != SQL_NO_DATA) SQLRowCount(st.get(), &rows);
+  return rows;
+}
+
+}  // namespace db
