@@ -1,0 +1,56 @@
+#pragma once
+// The published methods of the session module, in publication order, with their arguments and
+// result kinds. Dispatch, argument conversion and result encoding are driven by this table.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rpc {
+
+enum class ArgType {
+  Text,     // string
+  Integer,  // 32-bit Integer (the paging bounds)
+  Boolean,
+  Int64,    // only as an out argument
+  Json,     // TJSONValue: a JSON-valued input
+  Object,   // an in-process object (connection, data set, sender): remote callers pass null
+};
+
+enum class ResultKind {
+  None,
+  Text,
+  Boolean,
+  Json,          // a JSON value sent unchanged
+  TransferList,  // a transfer list object, sent in its JSON form
+  Stream,        // bytes
+  DataSets,      // the data-set container in its JSON form
+};
+
+struct ArgSpec {
+  std::string name;
+  ArgType type;
+  bool out = false;
+};
+
+struct MethodSpec {
+  std::string name;
+  std::vector<ArgSpec> args;
+  ResultKind result;
+  std::string resultType;  // the declared result type, e.g. "TListaCliente"
+
+  std::size_t inputCount() const;
+  std::size_t outCount() const;
+};
+
+// All published methods of TServerMethods1, in publication order.
+const std::vector<MethodSpec>& catalogue();
+
+// Case-insensitive lookup; nullptr when the name is not published.
+const MethodSpec* findMethod(std::string_view name);
+
+// Index of the method in the catalogue (0-based); the method must come from catalogue().
+std::size_t methodIndex(const MethodSpec& method);
+
+const char* argTypeName(ArgType type);
+
+}  // namespace rpc

@@ -1,0 +1,126 @@
+#include "rpc/http_connection.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <memory>
+#include <optional>
+
+#include "rpc/http_handler.h"
+#include "rpc/rpc_server.h"
+
+namespace rpc {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
+ public:
+  template <class... StreamArgs>
+  HttpConnection(RpcServer& server, StreamArgs&&... streamArgs)
+      : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...) {}
+
+  void start() {
+    auto self = this->shared_from_this();
+    server_.trackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
+      if (auto connection = weak.lock()) {
+        asio::post(connection->stream_.get_executor(), [connection] { connection->close(); });
+      }
+    });
+    asio::dispatch(stream_.get_executor(), [self] { self->handshake(); });
+  }
+
+ private:
+  beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
+  void handshake() {
+    if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+      lowest().expires_after(server_.settings().idleConnectionTimeout);
+      stream_.async_handshake(asio::ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (ec) return self->close();
+                                self->read();
+                              });
+    } else {
+      read();
+    }
+  }
+
+  void read() {
+    if (closed_) return;
+    parser_.emplace();
+    parser_->body_limit(server_.settings().maxBodyBytes);
+    parser_->header_limit(static_cast<std::uint32_t>(server_.settings().maxHeaderBytes));
+    lowest().expires_after(server_.settings().idleConnectionTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec == http::error::body_limit) {
+      return answerAndClose(413, "Requisição maior que o limite de " +
+                                     std::to_string(server_.settings().maxBodyBytes) + " bytes.");
+    }
+    if (ec == http::error::header_limit) return answerAndClose(431, "Cabeçalhos maiores que o limite.");
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted) {
+      return close();
+    }
+    if (ec) {
+      if (ec.category() == http::make_error_code(http::error::bad_target).category()) return answerAndClose(400, "Requisição HTTP inválida.");
+      return close();
+    }
+    HttpRequest request = parser_->release();
+    // No deadline while the call runs; the idle timeout starts again with the next read.
+    lowest().expires_never();
+    handleHttpRequest(server_, std::move(request), [self = this->shared_from_this()](HttpResponse&& response) {
+      auto shared = std::make_shared<HttpResponse>(std::move(response));
+      asio::post(self->stream_.get_executor(), [self, shared] { self->write(shared); });
+    });
+  }
+
+  void answerAndClose(int status, const std::string& message) {
+    write(std::make_shared<HttpResponse>(httpError(11, status, message)));
+  }
+
+  void write(const std::shared_ptr<HttpResponse>& response) {
+    if (closed_) return;
+    lowest().expires_after(server_.settings().idleConnectionTimeout);
+    http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
+      if (ec || !response->keep_alive() || self->server_.stopping()) return self->close();
+      self->read();
+    });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    lowest().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    lowest().close();
+  }
+
+  RpcServer& server_;
+  Stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void startHttpConnection(RpcServer& server, asio::ip::tcp::socket socket, asio::ssl::context* tls) {
+  if (tls != nullptr) {
+    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(server, std::move(socket), *tls)->start();
+  } else {
+    std::make_shared<HttpConnection<beast::tcp_stream>>(server, std::move(socket))->start();
+  }
+}
+
+}  // namespace rpc

@@ -1,0 +1,199 @@
+#include "rpc/http_handler.h"
+
+#include <boost/beast/http/field.hpp>
+#include <boost/beast/version.hpp>
+
+#include <cstdlib>
+#include <optional>
+
+#include "rpc/base64.h"
+#include "rpc/catalogue.h"
+#include "rpc/gzip.h"
+#include "rpc/http_target.h"
+#include "rpc/rpc_server.h"
+#include "rpc/text.h"
+
+namespace rpc {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr std::string_view kServerClass = "TServerMethods1";
+constexpr std::string_view kAdminClass = "DSAdmin";
+
+HttpVerb verbOf(http::verb verb) {
+  switch (verb) {
+    case http::verb::get: return HttpVerb::Get;
+    case http::verb::post: return HttpVerb::Post;
+    case http::verb::put: return HttpVerb::Put;
+    case http::verb::delete_: return HttpVerb::Delete;
+    default: return HttpVerb::Other;
+  }
+}
+
+// The session id of a "Pragma: dssession=<id>,dssessionexpires=<ms>" header, if any.
+std::optional<std::string> sessionIdOf(const HttpRequest& request) {
+  for (auto it = request.find(http::field::pragma); it != request.end() && it->name() == http::field::pragma; ++it) {
+    const std::string_view value(it->value().data(), it->value().size());
+    std::size_t start = 0;
+    while (start < value.size()) {
+      std::size_t comma = value.find(',', start);
+      if (comma == std::string_view::npos) comma = value.size();
+      std::string_view item = value.substr(start, comma - start);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      const std::size_t eq = item.find('=');
+      if (eq != std::string_view::npos && equalsIgnoreCase(item.substr(0, eq), "dssession")) {
+        return std::string(item.substr(eq + 1));
+      }
+      start = comma + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+bool authorized(const RpcServer& server, const HttpRequest& request) {
+  if (!server.settings().authRequired()) return true;
+  const auto it = request.find(http::field::authorization);
+  if (it == request.end()) return false;
+  std::string_view value(it->value().data(), it->value().size());
+  if (value.size() < 6 || !equalsIgnoreCase(value.substr(0, 6), "Basic ")) return false;
+  value.remove_prefix(6);
+  const std::optional<std::string> decoded = base64Decode(value);
+  if (!decoded) return false;
+  const std::size_t colon = decoded->find(':');
+  if (colon == std::string::npos) return false;
+  return server.credentialsAccepted(std::string_view(*decoded).substr(0, colon),
+                                    std::string_view(*decoded).substr(colon + 1));
+}
+
+bool acceptsGzip(const HttpRequest& request) {
+  const auto it = request.find(http::field::accept_encoding);
+  if (it == request.end()) return false;
+  const std::string value = toLowerAscii(std::string_view(it->value().data(), it->value().size()));
+  const std::size_t pos = value.find("gzip");
+  if (pos == std::string::npos) return false;
+  // "gzip;q=0" refuses it.
+  const std::size_t end = value.find(',', pos);
+  const std::string item = value.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+  const std::size_t q = item.find("q=");
+  return q == std::string::npos || std::strtod(item.c_str() + q + 2, nullptr) > 0.0;
+}
+
+bool wantsAscii(const HttpRequest& request, const RestTarget& target) {
+  if (target.asciiJson) return true;
+  const auto it = request.find(http::field::accept_charset);
+  if (it == request.end()) return false;
+  const std::string value = toLowerAscii(std::string_view(it->value().data(), it->value().size()));
+  return value.find("ascii") != std::string::npos && value.find("utf-8") == std::string::npos;
+}
+
+// What the response needs from the request once the request itself has been handed on.
+struct ResponseContext {
+  unsigned version = 11;
+  bool keepAlive = true;
+  bool gzip = false;
+  std::size_t gzipMinBytes = 1024;
+};
+
+HttpResponse makeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
+  HttpResponse response{static_cast<http::status>(status), context.version};
+  response.set(http::field::server, "sync_service");
+  response.set(http::field::content_type, rawBytes ? "application/octet-stream" : "application/json; charset=UTF-8");
+  response.set(http::field::cache_control, "no-cache");
+  if (context.gzip && body.size() >= context.gzipMinBytes) {
+    body = gzipCompress(body);
+    response.set(http::field::content_encoding, "gzip");
+  }
+  response.body() = std::move(body);
+  response.keep_alive(context.keepAlive);
+  response.prepare_payload();
+  return response;
+}
+
+void setSessionHeader(HttpResponse& response, const RpcServer& server, const Session& session) {
+  const auto left = server.sessions().remaining(session);
+  response.set(http::field::pragma, "dssession=" + session.id() + ",dssessionexpires=" + std::to_string(left.count()));
+}
+
+std::string message(std::string_view key, std::string_view text, JsonStyle style) { return encodeMessage(key, text, style); }
+
+// DSAdmin: the platform name, and closing the caller's session.
+HttpResponse adminCall(RpcServer& server, const ResponseContext& context, const RestTarget& target,
+                       const std::optional<std::string>& sessionId, JsonStyle style) {
+  std::shared_ptr<Session> session;
+  if (sessionId) {
+    session = server.sessions().find(*sessionId);
+    if (!session) return makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
+  }
+  if (equalsIgnoreCase(target.methodName, "GetPlatformName")) {
+    std::string body = "{\"result\":[";
+    appendJsonString(body, "Linux", style);
+    body += "]}";
+    HttpResponse response = makeResponse(context, 200, std::move(body), false);
+    if (session) setSessionHeader(response, server, *session);
+    return response;
+  }
+  if (equalsIgnoreCase(target.methodName, "CloseSession")) {
+    if (session) server.sessions().close(session);
+    return makeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}", false);
+  }
+  return makeResponse(context, 404, message("error", "Método " + target.methodName + " não encontrado.", style), false);
+}
+
+}  // namespace
+
+HttpResponse httpError(unsigned version, int status, std::string_view text) {
+  ResponseContext context{version, false, false, 0};
+  return makeResponse(context, status, encodeMessage("error", text, {}), false);
+}
+
+void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
+  ResponseContext context{request.version(), request.keep_alive(), acceptsGzip(request), server.settings().gzipMinBytes};
+
+  if (server.stopping()) {
+    context.keepAlive = false;
+    return done(makeResponse(context, 503, encodeMessage("error", "Servidor em desligamento.", {}), false));
+  }
+  if (!authorized(server, request)) {
+    HttpResponse response = makeResponse(context, 401, encodeMessage("error", "Autenticação necessária.", {}), false);
+    response.set(http::field::www_authenticate, "Basic realm=\"sync_service\", charset=\"UTF-8\"");
+    return done(std::move(response));
+  }
+
+  TargetError targetError;
+  std::optional<RestTarget> target =
+      parseRestTarget(std::string_view(request.target().data(), request.target().size()), verbOf(request.method()),
+                      server.settings().dsContext, server.settings().restContext, targetError);
+  if (!target) return done(makeResponse(context, targetError.status, encodeMessage("error", targetError.message, {}), false));
+
+  const JsonStyle style{wantsAscii(request, *target)};
+  const std::optional<std::string> sessionId = sessionIdOf(request);
+  if (equalsIgnoreCase(target->className, kAdminClass)) return done(adminCall(server, context, *target, sessionId, style));
+
+  const MethodSpec* method = equalsIgnoreCase(target->className, kServerClass) ? findMethod(target->methodName) : nullptr;
+  if (method == nullptr) {
+    const std::string what = equalsIgnoreCase(target->className, kServerClass)
+                                 ? "Método " + target->methodName + " não encontrado."
+                                 : "Classe " + target->className + " não encontrada.";
+    return done(makeResponse(context, 404, message("error", what, style), false));
+  }
+
+  std::shared_ptr<Session> session = sessionId ? server.sessions().find(*sessionId) : server.sessions().create(true);
+  if (!session) {
+    if (sessionId) return done(makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
+    return done(makeResponse(context, 503, message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
+  }
+
+  auto bind = [method, args = std::move(target->args), body = std::move(request.body())] {
+    return bindHttpCall(*method, args, body);
+  };
+  server.execute(session, std::move(bind), CallOptions{target->jsonStream, style},
+                 [&server, session, context, done = std::move(done)](Reply reply) {
+                   HttpResponse response = makeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
+                   if (reply.status != 403) setSessionHeader(response, server, *session);
+                   done(std::move(response));
+                 });
+}
+
+}  // namespace rpc

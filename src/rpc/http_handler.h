@@ -1,0 +1,21 @@
+#pragma once
+// Answers one REST request: authentication, target, session, call, envelope, Pragma header, gzip.
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <functional>
+
+namespace rpc {
+
+class RpcServer;
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// Calls done exactly once with the response, on an I/O or a worker thread.
+void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done);
+
+// A JSON error response outside any session (limits, malformed requests).
+HttpResponse httpError(unsigned version, int status, std::string_view message);
+
+}  // namespace rpc

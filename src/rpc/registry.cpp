@@ -1,0 +1,27 @@
+#include "rpc/registry.h"
+
+#include <stdexcept>
+
+namespace rpc {
+
+Registry::Registry() : bodies_(catalogue().size()) {}
+
+void Registry::add(std::string_view method, MethodBody body) {
+  const MethodSpec* spec = findMethod(method);
+  if (spec == nullptr || spec->name != method) {
+    throw std::logic_error("not a published method: " + std::string(method));
+  }
+  MethodBody& slot = bodies_[methodIndex(*spec)];
+  if (slot) throw std::logic_error("method registered twice: " + spec->name);
+  slot = std::move(body);
+}
+
+bool Registry::has(const MethodSpec& method) const { return static_cast<bool>(bodies_[methodIndex(method)]); }
+
+Result Registry::invoke(TServerMethods1& module, Call& call) const {
+  const MethodBody& body = bodies_[methodIndex(call.method())];
+  if (!body) throw CallError("O método " + call.method().name + " ainda não está disponível neste servidor.");
+  return body(module, call);
+}
+
+}  // namespace rpc

@@ -1,0 +1,156 @@
+#include "rpc/rpc_server.h"
+
+#include <boost/asio/post.hpp>
+#include <openssl/crypto.h>
+
+#include <chrono>
+
+#include "rpc/http_connection.h"
+#include "rpc/listener.h"
+#include "rpc/tcp_connection.h"
+
+namespace rpc {
+
+namespace asio = boost::asio;
+
+RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFactory factory)
+    : settings_(std::move(settings)),
+      registry_(registry),
+      factory_(std::move(factory)),
+      workers_(std::make_unique<asio::thread_pool>(std::max(1u, settings_.workerThreads))),
+      sessions_(*workers_, settings_.maxSessions, settings_.sessionTimeout),
+      sweepTimer_(io_) {}
+
+RpcServer::~RpcServer() { stop(); }
+
+void RpcServer::start() {
+  if (started_.exchange(true)) return;
+  if (settings_.tlsEnabled()) {
+    tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    tls_->use_certificate_chain_file(settings_.tlsCertificateFile);
+    tls_->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
+  }
+  http_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.httpPort,
+                                     [this](asio::ip::tcp::socket socket) { startHttpConnection(*this, std::move(socket), tls_.get()); });
+  if (settings_.tcpEnabled) {
+    tcp_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.tcpPort,
+                                      [this](asio::ip::tcp::socket socket) { startTcpConnection(*this, std::move(socket)); });
+  }
+  http_->start();
+  if (tcp_) tcp_->start();
+  scheduleSweep();
+  const unsigned threads = std::max(1u, settings_.ioThreads);
+  for (unsigned i = 0; i < threads; ++i) ioThreads_.emplace_back([this] { io_.run(); });
+}
+
+std::uint16_t RpcServer::httpPort() const { return http_ ? http_->port() : 0; }
+std::uint16_t RpcServer::tcpPort() const { return tcp_ ? tcp_->port() : 0; }
+
+bool RpcServer::credentialsAccepted(std::string_view user, std::string_view password) const {
+  if (!settings_.authRequired()) return true;
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  };
+  const bool userOk = same(user, settings_.user);
+  const bool passwordOk = same(password, settings_.password);
+  return userOk && passwordOk;
+}
+
+void RpcServer::execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+                        std::function<void(Reply)> done) {
+  session->inFlight.fetch_add(1);
+  {
+    std::lock_guard lock(inFlightMutex_);
+    ++inFlight_;
+  }
+  asio::post(session->strand(), [this, session, bind = std::move(bind), options, done = std::move(done)] {
+    Reply reply;
+    if (session->closed.load()) {
+      reply = {403, encodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
+    } else {
+      try {
+        Call call = bind();
+        if (!session->module) session->module = factory_();
+        Result result = registry_.invoke(*session->module, call);
+        if (answersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
+          reply = {200, std::move(result.data), true};
+        } else {
+          reply = {200, encodeResult(call, result, options.style)};
+        }
+      } catch (const std::exception& e) {
+        reply = {500, encodeMessage("error", e.what(), options.style)};
+      } catch (...) {
+        reply = {500, encodeMessage("error", "Erro desconhecido.", options.style)};
+      }
+    }
+    sessions_.touch(*session);
+    session->inFlight.fetch_sub(1);
+    done(std::move(reply));
+    {
+      std::lock_guard lock(inFlightMutex_);
+      --inFlight_;
+    }
+    inFlightDone_.notify_all();
+  });
+}
+
+void RpcServer::trackConnection(std::weak_ptr<void> connection, std::function<void()> closer) {
+  std::lock_guard lock(connectionsMutex_);
+  std::erase_if(connections_, [](const auto& entry) { return entry.first.expired(); });
+  connections_.emplace_back(std::move(connection), std::move(closer));
+}
+
+void RpcServer::scheduleSweep() {
+  const auto interval = std::clamp<std::chrono::milliseconds>(settings_.sessionTimeout / 4, std::chrono::milliseconds(50),
+                                                              std::chrono::milliseconds(30000));
+  sweepTimer_.expires_after(interval);
+  sweepTimer_.async_wait([this](boost::system::error_code ec) {
+    if (ec || stopping_.load()) return;
+    sessions_.expireIdle();
+    scheduleSweep();
+  });
+}
+
+void RpcServer::waitForCallsInFlight() {
+  std::unique_lock lock(inFlightMutex_);
+  inFlightDone_.wait_for(lock, settings_.drainTimeout, [this] { return inFlight_ == 0; });
+}
+
+void RpcServer::stop() {
+  if (!started_.load() || stopped_.exchange(true)) return;
+  stopping_.store(true);
+  asio::post(io_, [this] { sweepTimer_.cancel(); });
+  if (http_) http_->close();
+  if (tcp_) tcp_->close();
+
+  waitForCallsInFlight();
+  bool drained;
+  {
+    std::lock_guard lock(inFlightMutex_);
+    drained = inFlight_ == 0;
+  }
+
+  // Session modules roll back what a call left open and close their connections on their strands.
+  sessions_.closeAll();
+  {
+    std::lock_guard lock(connectionsMutex_);
+    for (auto& [connection, closer] : connections_) {
+      if (!connection.expired()) closer();
+    }
+    connections_.clear();
+  }
+  if (drained) {
+    workers_->join();
+  } else {
+    // A call still runs past the drain time: leave its thread to the process exit.
+    workers_->stop();
+    (void)workers_.release();
+  }
+  io_.stop();
+  for (std::thread& thread : ioThreads_) thread.join();
+  ioThreads_.clear();
+}
+
+}  // namespace rpc

@@ -1,0 +1,103 @@
+#pragma once
+// The RPC server: the HTTP and TCP listeners on one io_context, the worker pool that runs the calls
+// (the calls of one session one at a time, sessions in parallel) and the session table.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rpc/dispatch.h"
+#include "rpc/registry.h"
+#include "rpc/session_table.h"
+#include "rpc/settings.h"
+
+namespace rpc {
+
+using ModuleFactory = std::function<std::unique_ptr<TServerMethods1>()>;
+
+// A transport-neutral answer: status 200 with a JSON body (or raw bytes), or an error status.
+struct Reply {
+  int status = 200;
+  std::string body;
+  bool rawBytes = false;
+};
+
+struct CallOptions {
+  bool jsonStream = false;  // a lone stream answer as a JSON array instead of raw bytes
+  JsonStyle style;
+};
+
+class Listener;
+
+class RpcServer {
+ public:
+  RpcServer(RpcSettings settings, const Registry& registry, ModuleFactory factory);
+  ~RpcServer();
+  RpcServer(const RpcServer&) = delete;
+  RpcServer& operator=(const RpcServer&) = delete;
+
+  // Binds the listeners and starts serving; throws when a port cannot be bound.
+  void start();
+  // Stops accepting, lets calls in flight finish within the drain time, rolls back open
+  // transactions, destroys the session modules and closes every connection. Idempotent.
+  void stop();
+
+  // The ports actually bound (useful when the settings ask for port 0).
+  std::uint16_t httpPort() const;
+  std::uint16_t tcpPort() const;
+
+  const RpcSettings& settings() const { return settings_; }
+  SessionTable& sessions() { return sessions_; }
+  const SessionTable& sessions() const { return sessions_; }
+  boost::asio::io_context& io() { return io_; }
+  bool stopping() const { return stopping_.load(); }
+
+  // True when no authentication is configured or the pair matches the configured one.
+  bool credentialsAccepted(std::string_view user, std::string_view password) const;
+
+  // Runs a call on the session's strand: binds the inputs, creates the session module at the
+  // session's first call, invokes the method and encodes the answer. done runs on a worker thread.
+  void execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+               std::function<void(Reply)> done);
+
+  // Connections register so that stop() can close them.
+  void trackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
+
+ private:
+  void scheduleSweep();
+  void waitForCallsInFlight();
+
+  RpcSettings settings_;
+  const Registry& registry_;
+  ModuleFactory factory_;
+  // The pool outlives the io_context: handlers pending there may hold sessions with strands on it.
+  std::unique_ptr<boost::asio::thread_pool> workers_;
+  boost::asio::io_context io_;
+  std::unique_ptr<boost::asio::ssl::context> tls_;
+  SessionTable sessions_;
+  std::unique_ptr<Listener> http_;
+  std::unique_ptr<Listener> tcp_;
+  boost::asio::steady_timer sweepTimer_;
+  std::vector<std::thread> ioThreads_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopped_{false};
+
+  std::mutex inFlightMutex_;
+  std::condition_variable inFlightDone_;
+  int inFlight_ = 0;
+
+  std::mutex connectionsMutex_;
+  std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> connections_;
+};
+
+}  // namespace rpc

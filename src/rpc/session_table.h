@@ -1,0 +1,82 @@
+#pragma once
+// Client sessions: the session module of each, the strand that runs its calls one at a time on the
+// worker pool, and the table that finds sessions by id, limits their number and expires idle ones.
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rpc/server_methods.h"
+
+namespace rpc {
+
+using SteadyClock = std::chrono::steady_clock;
+using WorkerStrand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+
+class Session {
+ public:
+  Session(std::string id, WorkerStrand strand, bool expires);
+
+  const std::string& id() const { return id_; }
+  WorkerStrand& strand() { return strand_; }
+  bool expires() const { return expires_; }
+
+  // Only touched on the strand.
+  std::unique_ptr<TServerMethods1> module;
+
+  std::atomic<int> inFlight{0};
+  std::atomic<bool> closed{false};
+  std::atomic<SteadyClock::rep> lastActivity{0};
+
+ private:
+  std::string id_;
+  WorkerStrand strand_;
+  bool expires_;
+};
+
+class SessionTable {
+ public:
+  SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::chrono::milliseconds timeout);
+
+  // A new session, or nullptr when the table is full. HTTP sessions expire after inactivity; a TCP
+  // session lives as long as its connection.
+  std::shared_ptr<Session> create(bool expires);
+
+  // The live session with this id (and marks it active), or nullptr when unknown or expired.
+  std::shared_ptr<Session> find(const std::string& id);
+
+  // Removes the session; its module is destroyed on its strand after calls in flight.
+  void close(const std::shared_ptr<Session>& session);
+
+  // Closes the sessions idle for longer than the timeout; returns how many.
+  std::size_t expireIdle();
+
+  // Closes every session (shutdown).
+  void closeAll();
+
+  void touch(Session& session) const;
+  std::chrono::milliseconds remaining(const Session& session) const;
+  std::size_t size() const;
+  std::chrono::milliseconds timeout() const { return timeout_; }
+
+ private:
+  bool idle(const Session& session, SteadyClock::time_point now) const;
+  void destroyModule(const std::shared_ptr<Session>& session);
+
+  boost::asio::thread_pool& workers_;
+  const std::size_t maxSessions_;
+  const std::chrono::milliseconds timeout_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+};
+
+// A new unguessable session id (128 random bits as hex).
+std::string newSessionId();
+
+}  // namespace rpc

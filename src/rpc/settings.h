@@ -1,0 +1,43 @@
+#pragma once
+// Settings of the listeners and the session layer, with their defaults.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rpc {
+
+struct RpcSettings {
+  std::string bindAddress = "0.0.0.0";  // all interfaces
+  std::uint16_t httpPort = 211;
+  bool tcpEnabled = true;
+  std::uint16_t tcpPort = 14604;
+  std::string dsContext = "datasnap";
+  std::string restContext = "rest";
+
+  std::size_t maxBodyBytes = 64u << 20;  // photos arrive as Base64
+  std::size_t maxHeaderBytes = 16u << 10;
+  std::chrono::milliseconds idleConnectionTimeout = std::chrono::seconds(120);
+  std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
+  std::size_t maxSessions = 1000;
+
+  unsigned ioThreads = 2;
+  unsigned workerThreads = 32;
+  std::chrono::milliseconds drainTimeout = std::chrono::seconds(30);
+
+  // Basic authentication of every call when a user is set (HTTP header; first TCP frame).
+  std::string user;
+  std::string password;
+
+  // TLS on the HTTP listener when both paths are set (PEM files).
+  std::string tlsCertificateFile;
+  std::string tlsKeyFile;
+
+  // Answers at least this large are gzip-compressed when the request accepts gzip.
+  std::size_t gzipMinBytes = 1024;
+
+  bool authRequired() const { return !user.empty(); }
+  bool tlsEnabled() const { return !tlsCertificateFile.empty() && !tlsKeyFile.empty(); }
+};
+
+}  // namespace rpc

@@ -1,0 +1,146 @@
+#include "rpc/tcp_connection.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include <array>
+#include <memory>
+
+#include "rpc/catalogue.h"
+#include "rpc/rpc_server.h"
+#include "rpc/tcp_frame.h"
+#include "rpc/text.h"
+
+namespace rpc {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
+ public:
+  TcpConnection(RpcServer& server, tcp::socket socket)
+      : server_(server), socket_(std::move(socket)), idle_(socket_.get_executor()) {}
+
+  void start() {
+    auto self = shared_from_this();
+    server_.trackConnection(self, [weak = std::weak_ptr<TcpConnection>(self)] {
+      if (auto connection = weak.lock()) asio::post(connection->socket_.get_executor(), [connection] { connection->close(); });
+    });
+    asio::dispatch(socket_.get_executor(), [self] {
+      self->authenticated_ = !self->server_.settings().authRequired();
+      self->session_ = self->server_.sessions().create(false);
+      if (!self->session_) {
+        return self->answer(encodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}), true);
+      }
+      self->readHeader();
+    });
+  }
+
+ private:
+  void armIdleTimer() {
+    idle_.expires_after(server_.settings().idleConnectionTimeout);
+    idle_.async_wait([weak = weak_from_this()](boost::system::error_code ec) {
+      if (ec) return;
+      if (auto self = weak.lock()) self->close();
+    });
+  }
+
+  void readHeader() {
+    if (closed_) return;
+    armIdleTimer();
+    asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      const std::uint32_t length = frameLength(self->header_);
+      if (length > self->server_.settings().maxBodyBytes) {
+        return self->answer(encodeMessage("error", "Quadro maior que o limite de " +
+                                                       std::to_string(self->server_.settings().maxBodyBytes) + " bytes.", {}),
+                            true);
+      }
+      self->body_.assign(length, '\0');
+      asio::async_read(self->socket_, asio::buffer(self->body_), [self](boost::system::error_code ec2, std::size_t) {
+        if (ec2) return self->close();
+        self->idle_.cancel();
+        self->onFrame();
+      });
+    });
+  }
+
+  void onFrame() {
+    if (server_.stopping()) return answer(encodeMessage("error", "Servidor em desligamento.", {}), true);
+    std::string error;
+    std::optional<TcpRequest> request = parseTcpRequest(body_, error);
+    if (!request) return answer(encodeMessage("error", error, {}), false);
+    if (request->kind == TcpRequest::Kind::Auth) {
+      authenticated_ = server_.credentialsAccepted(request->user, request->password);
+      if (!authenticated_) return answer(encodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      return answer("{\"result\":[true]}", false);
+    }
+    if (!authenticated_) return answer(encodeMessage("error", "Autenticação necessária.", {}), true);
+
+    const JsonStyle style{request->ascii};
+    if (equalsIgnoreCase(request->className, "DSAdmin") && equalsIgnoreCase(request->methodName, "GetPlatformName")) {
+      std::string body = "{\"result\":[";
+      appendJsonString(body, "Linux", style);
+      return answer(body + "]}", false);
+    }
+    const MethodSpec* method =
+        equalsIgnoreCase(request->className, "TServerMethods1") ? findMethod(request->methodName) : nullptr;
+    if (method == nullptr) {
+      return answer(encodeMessage("error", "Método " + request->className + "." + request->methodName + " não encontrado.", style),
+                    false);
+    }
+    auto shared = std::make_shared<TcpRequest>(std::move(*request));
+    server_.execute(session_, [method, shared] { return bindJsonCall(*method, *shared->params); },
+                    CallOptions{true, style}, [self = shared_from_this()](Reply reply) {
+                      asio::post(self->socket_.get_executor(),
+                                 [self, body = std::move(reply.body)]() mutable { self->answer(std::move(body), false); });
+                    });
+  }
+
+  void answer(std::string body, bool thenClose) {
+    if (closed_) return;
+    auto frame = std::make_shared<std::string>();
+    const auto header = frameHeader(static_cast<std::uint32_t>(body.size()));
+    frame->reserve(header.size() + body.size());
+    frame->append(reinterpret_cast<const char*>(header.data()), header.size());
+    frame->append(body);
+    armIdleTimer();
+    asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
+      if (ec || thenClose) return self->close();
+      self->readHeader();
+    });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    idle_.cancel();
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    // One TCP connection is one session: it ends with the connection.
+    if (session_) server_.sessions().close(session_);
+  }
+
+  RpcServer& server_;
+  tcp::socket socket_;
+  asio::steady_timer idle_;
+  std::array<unsigned char, kFrameHeaderBytes> header_{};
+  std::string body_;
+  std::shared_ptr<Session> session_;
+  bool authenticated_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void startTcpConnection(RpcServer& server, tcp::socket socket) {
+  std::make_shared<TcpConnection>(server, std::move(socket))->start();
+}
+
+}  // namespace rpc

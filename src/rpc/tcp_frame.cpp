@@ -1,0 +1,54 @@
+#include "rpc/tcp_frame.h"
+
+namespace rpc {
+
+std::array<unsigned char, kFrameHeaderBytes> frameHeader(std::uint32_t length) {
+  return {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+          static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+}
+
+std::uint32_t frameLength(const std::array<unsigned char, kFrameHeaderBytes>& header) {
+  return (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) |
+         std::uint32_t{header[3]};
+}
+
+std::optional<TcpRequest> parseTcpRequest(std::string_view body, std::string& error) {
+  TcpRequest request;
+  request.document.Parse(body.data(), body.size());
+  const rapidjson::Document& doc = request.document;
+  if (doc.HasParseError() || !doc.IsObject()) {
+    error = "O quadro não é um objeto JSON válido.";
+    return std::nullopt;
+  }
+  const auto text = [](const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); };
+  if (doc.HasMember("auth")) {
+    const rapidjson::Value& auth = doc["auth"];
+    if (!auth.IsObject() || !auth.HasMember("user") || !auth["user"].IsString() || !auth.HasMember("password") ||
+        !auth["password"].IsString()) {
+      error = "\"auth\" deve ser {\"user\":\"...\",\"password\":\"...\"}.";
+      return std::nullopt;
+    }
+    request.kind = TcpRequest::Kind::Auth;
+    request.user = text(auth["user"]);
+    request.password = text(auth["password"]);
+    return request;
+  }
+  if (!doc.HasMember("method") || !doc["method"].IsString()) {
+    error = "Falta \"method\" no quadro.";
+    return std::nullopt;
+  }
+  const std::string method = text(doc["method"]);
+  const std::size_t dot = method.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == method.size()) {
+    error = "\"method\" deve ser \"<Classe>.<Método>\".";
+    return std::nullopt;
+  }
+  request.className = method.substr(0, dot);
+  request.methodName = method.substr(dot + 1);
+  static const rapidjson::Value kNoParams(rapidjson::kArrayType);
+  request.params = doc.HasMember("params") ? &doc["params"] : &kNoParams;
+  request.ascii = doc.HasMember("ascii") && doc["ascii"].IsBool() && doc["ascii"].GetBool();
+  return request;
+}
+
+}  // namespace rpc

@@ -1,0 +1,316 @@
+// The REST transport end to end: real sockets, real session modules, the stand-in database.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "probe_methods.h"
+#include "rpc/server_methods.h"
+#include "rpc_client.h"
+#include "test_server.h"
+
+namespace {
+
+using rpctest::HttpClient;
+using rpctest::restPath;
+using rpctest::TestServer;
+
+TestServer probeServer(std::function<void(rpc::RpcSettings&)> settings = {}) {
+  return TestServer({std::move(settings), rpctest::registerProbeMethods});
+}
+
+void createProbeTable(TestServer& server) { server.erp().Exec("CREATE TABLE rpc_probe (id integer)"); }
+
+std::string gunzip(const std::string& data) {
+  z_stream stream{};
+  inflateInit2(&stream, 15 + 16);
+  std::string out(1u << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  inflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return out;
+}
+
+TEST(HttpTransport, AnswersInTheResultEnvelopeAndKeepsTheSession) {
+  TestServer server;
+  HttpClient client(server.http());
+  rpctest::HttpReply reply = client.get(restPath("EchoString", {"Olá mundo"}));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[\"Olá mundo\"]}");
+  EXPECT_EQ(reply.header("content-type"), "application/json; charset=UTF-8");
+  EXPECT_TRUE(reply.keepAlive);
+  const std::string session = reply.sessionId();
+  ASSERT_FALSE(session.empty());
+  EXPECT_NE(reply.header("pragma").find(",dssessionexpires="), std::string::npos);
+
+  // What device clients send: a cache-buster and a text/plain label; never a 304.
+  reply = client.get(restPath("EchoString", {"a/b c"}),
+                     {{"If-Modified-Since", "Mon, 26 Jul 1997 05:00:00 GMT"}, {"Content-Type", "text/plain;charset=UTF-8"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[\"a/b c\"]}");
+  EXPECT_EQ(reply.sessionId(), session);
+
+  reply = client.get(restPath("EchoString", {""}));
+  EXPECT_EQ(reply.body, "{\"result\":[\"\"]}");
+  reply = client.get("/DATASNAP/rest/tservermethods1/reversestring/" + rpctest::percentEncode("ação") + "/");
+  EXPECT_EQ(reply.body, "{\"result\":[\"oãça\"]}");
+}
+
+TEST(HttpTransport, AnswersErrorsWithTheirStatus) {
+  TestServer server = probeServer();
+  HttpClient client(server.http());
+  rpctest::HttpReply reply = client.get(restPath("F_Gera_Lote", {"P1"}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(reply.body, "{\"error\":\"falha de teste: P1\"}");
+  EXPECT_FALSE(reply.sessionId().empty());
+
+  reply = client.get(restPath("GetJSONListaModulo", {"01/01/2024", "1", "I", "um", "5"}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_NE(reply.body.find("vInicio"), std::string::npos) << reply.body;
+
+  reply = client.get(restPath("EchoString"));  // the argument is missing
+  EXPECT_EQ(reply.status, 500);
+
+  // Published, but its body belongs to a module not built into this server.
+  reply = client.get(restPath("DesignaLogisticaTransportadora", {"1", "2"}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_NE(reply.body.find("ainda não está disponível"), std::string::npos) << reply.body;
+
+  EXPECT_EQ(client.get(restPath("NoSuchMethod")).status, 404);
+  EXPECT_EQ(client.get("/datasnap/rest/TOutraClasse/EchoString/x/").status, 404);
+  EXPECT_EQ(client.get("/outra/coisa/").status, 404);
+  EXPECT_EQ(client.get("/datasnap/rest/TServerMethods1/EchoString/%zz/").status, 400);
+}
+
+TEST(HttpTransport, MapsVerbsAndTakesJsonInputsFromTheBody) {
+  TestServer server = probeServer();
+  HttpClient client(server.http());
+  const std::string pedido = R"({"type":"utPedido.TListaPedido","fields":{"FListaPedido":[]}})";
+  rpctest::HttpReply reply = client.request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", pedido,
+                                            {{"Content-Type", "text/plain;charset=UTF-8"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[" + std::to_string(pedido.size()) + ",true]}");
+
+  // Unquoted, POST names updateSincronizarPedido, which is not published.
+  reply = client.request("POST", restPath("SincronizarPedido"), pedido);
+  EXPECT_EQ(reply.status, 404);
+
+  reply = client.request("PUT", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "null");
+  EXPECT_EQ(reply.body, "{\"result\":[4,true]}");
+
+  reply = client.request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "{\"quebrado\":");
+  EXPECT_EQ(reply.status, 500);
+}
+
+TEST(HttpTransport, SendsStreamsAsByteArraysBesideTheirOutArguments) {
+  TestServer server = probeServer();
+  HttpClient client(server.http());
+  rpctest::HttpReply reply = client.get(restPath("GerarPDF", {"P", "10", "A", "1"}));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[10,[37,80,68,70,45,112,114,111,98,101]]}");
+}
+
+TEST(HttpTransport, ListWrappersAnswerNullForNoListAndReleaseEveryList) {
+  TestServer server = probeServer();
+  HttpClient client(server.http());
+  EXPECT_EQ(client.get(restPath("GetJSONListaModulo", {"d", "1", "T", "1", "2"})).body, "{\"result\":[null]}");
+  EXPECT_EQ(client.get(restPath("GetJSONListaModulo", {"d", "1", "I", "1", "2"})).body,
+            "{\"result\":[{\"FListaModulo\":[1,2]}]}");
+  EXPECT_EQ(client.get(restPath("GetListaModulo", {"d", "1", "I", "1", "3"})).body,
+            "{\"result\":[{\"FListaModulo\":[1,2,3]}]}");
+  // The converter fails: the list is released all the same.
+  rpctest::HttpReply reply = client.get(restPath("GetJSONListaModulo", {"d", "1", "I", "1", "9"}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(rpctest::liveProbeLists.load(), 0);
+}
+
+TEST(Sessions, TwoClientsGetTwoModulesWithTheirOwnConnectionsAndTransactions) {
+  TestServer server = probeServer();
+  createProbeTable(server);
+  const int before = server.openDatabaseSessions();
+  HttpClient a(server.http()), b(server.http());
+  const std::string pidA = a.get(restPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
+  const std::string pidB = b.get(restPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
+  EXPECT_NE(a.session, b.session);
+  EXPECT_NE(pidA, pidB);
+  EXPECT_EQ(server.openDatabaseSessions(), before + 2);
+
+  // A leaves a transaction open: only A sees its row.
+  EXPECT_EQ(a.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).body, "{\"result\":[true]}");
+  EXPECT_EQ(a.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(b.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
+
+  // Closing A's session rolls its transaction back and closes its connection.
+  EXPECT_EQ(a.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
+  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before + 1; }));
+  EXPECT_EQ(b.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
+  rpctest::HttpReply reply = a.get(restPath("EchoString", {"x"}));
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_NE(reply.body.find("\"SessionExpired\""), std::string::npos);
+}
+
+TEST(Sessions, ExpireAfterInactivityAndThenAnswer403) {
+  TestServer server = probeServer([](rpc::RpcSettings& s) { s.sessionTimeout = std::chrono::milliseconds(300); });
+  createProbeTable(server);
+  const int before = server.openDatabaseSessions();
+  HttpClient client(server.http());
+  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(server.openDatabaseSessions(), before + 1);
+  // The module is destroyed with its connection once the session expires.
+  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before; }));
+  rpctest::HttpReply reply = client.get(restPath("EchoString", {"x"}));
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_TRUE(reply.header("pragma").empty());
+
+  // An id the server never gave is refused alike; without an id a new session starts.
+  client.session = "0123456789abcdef0123456789abcdef";
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 403);
+  client.session.clear();
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 200);
+}
+
+TEST(Sessions, RefuseNewSessionsBeyondTheMaximum) {
+  TestServer server([] {
+    rpctest::TestServerOptions options;
+    options.settings = [](rpc::RpcSettings& s) { s.maxSessions = 1; };
+    return options;
+  }());
+  HttpClient first(server.http()), second(server.http());
+  EXPECT_EQ(first.get(restPath("EchoString", {"1"})).status, 200);
+  EXPECT_EQ(second.get(restPath("EchoString", {"2"})).status, 503);
+  EXPECT_EQ(first.get(restPath("EchoString", {"3"})).status, 200);
+}
+
+TEST(SessionModule, LogsItsCreationAndServesWithoutADatabase) {
+  TestServer server([] {
+    rpctest::TestServerOptions options;
+    options.withDatabase = false;
+    return options;
+  }());
+  HttpClient client(server.http());
+  EXPECT_EQ(client.get(restPath("EchoString", {"ok"})).body, "{\"result\":[\"ok\"]}");
+  const std::string log = server.log();
+  EXPECT_NE(log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" - Erro: Problema ao se conectar no banco de dados - FDConnection! Erro: "), std::string::npos)
+      << log;
+  // The next query retries the connection and reports its failure to the caller.
+  rpctest::HttpReply reply = client.get(restPath("ProximoCodigo", {"SEQ_X"}));
+  EXPECT_EQ(reply.status, 500);
+}
+
+TEST(SessionModule, ConnectsAtTheFirstCallAndLogsRemoteLines) {
+  TestServer server;
+  HttpClient client(server.http());
+  EXPECT_EQ(client.get(restPath("P_Gera_Log", {"linha do aparelho"})).body, "{\"result\":[]}");
+  const std::string log = server.log();
+  const std::size_t created = log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n");
+  const std::size_t connected = log.find(" - Erro: ServerMethods - FDPrincipal conectado\r\n");
+  const std::size_t line = log.find(" - Erro: linha do aparelho\r\n");
+  ASSERT_NE(created, std::string::npos) << log;
+  ASSERT_NE(connected, std::string::npos) << log;
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_LT(created, connected);
+  EXPECT_LT(connected, line);
+}
+
+TEST(HttpTransport, AnswersThePlatformNameAndClosesSessions) {
+  TestServer server;
+  HttpClient client(server.http());
+  rpctest::HttpReply reply = client.get("/datasnap/rest/DSAdmin/GetPlatformName/");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[\"Linux\"]}");
+  EXPECT_EQ(client.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[false]}");
+}
+
+TEST(HttpTransport, CompressesOnlyWhenAskedAndEscapesOnlyWhenAsked) {
+  TestServer server;
+  HttpClient client(server.http());
+  const std::string big(4000, 'z');
+  rpctest::HttpReply plain = client.get(restPath("EchoString", {big}));
+  EXPECT_TRUE(plain.header("content-encoding").empty());
+  rpctest::HttpReply zipped = client.get(restPath("EchoString", {big}), {{"Accept-Encoding", "gzip, deflate"}});
+  EXPECT_EQ(zipped.header("content-encoding"), "gzip");
+  EXPECT_LT(zipped.body.size(), plain.body.size());
+  EXPECT_EQ(gunzip(zipped.body), plain.body);
+  EXPECT_TRUE(client.get(restPath("EchoString", {big}), {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding").empty());
+
+  EXPECT_EQ(client.get(restPath("EchoString", {"ç"}) + "?ascii=true").body, "{\"result\":[\"\\u00e7\"]}");
+  EXPECT_EQ(client.get(restPath("EchoString", {"ç"}), {{"Accept-Charset", "us-ascii"}}).body, "{\"result\":[\"\\u00e7\"]}");
+  EXPECT_EQ(client.get(restPath("EchoString", {"ç"})).body, "{\"result\":[\"ç\"]}");
+}
+
+TEST(HttpLimits, RefuseOversizedRequestsWithoutCallingAnything) {
+  TestServer server = probeServer([](rpc::RpcSettings& s) {
+    s.maxBodyBytes = 1024;
+    s.maxHeaderBytes = 2048;
+  });
+  HttpClient client(server.http());
+  rpctest::HttpReply reply =
+      client.request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "[\"" + std::string(2000, 'x') + "\"]");
+  EXPECT_EQ(reply.status, 413);
+  EXPECT_NE(reply.body.find("\"error\""), std::string::npos);
+  EXPECT_TRUE(reply.sessionId().empty());
+  reply = client.get(restPath("EchoString", {std::string(3000, 'y')}));
+  EXPECT_EQ(reply.status, 431);
+  EXPECT_EQ(client.raw("NOT HTTP AT ALL\r\n\r\n").status, 400);
+  EXPECT_EQ(client.get(restPath("EchoString", {"ainda serve"})).status, 200);
+}
+
+TEST(HttpAuthentication, RequiresTheConfiguredUserWhenThereIsOne) {
+  TestServer server = probeServer([](rpc::RpcSettings& s) {
+    s.user = "movel";
+    s.password = "s3nh@:forte";
+  });
+  HttpClient client(server.http());
+  rpctest::HttpReply reply = client.get(restPath("EchoString", {"x"}));
+  EXPECT_EQ(reply.status, 401);
+  EXPECT_EQ(reply.header("www-authenticate").rfind("Basic", 0), 0u);
+  EXPECT_TRUE(reply.sessionId().empty());
+  // "movel:errada" and "movel:s3nh@:forte"
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6ZXJyYWRh"}}).status, 401);
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), {{"Authorization", "Bearer abc"}}).status, 401);
+  reply = client.get(restPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6czNuaEA6Zm9ydGU="}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[\"x\"]}");
+}
+
+TEST(HttpTls, ServesOverTlsWithTheConfiguredCertificate) {
+  testsupport::TempDir keys;
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+                              (keys / "key.pem").string() + " -out " + (keys / "cert.pem").string() +
+                              " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  TestServer server([&] {
+    rpctest::TestServerOptions options;
+    options.settings = [&](rpc::RpcSettings& s) {
+      s.tlsCertificateFile = (keys / "cert.pem").string();
+      s.tlsKeyFile = (keys / "key.pem").string();
+    };
+    return options;
+  }());
+  HttpClient client(server.http(), true);
+  rpctest::HttpReply reply = client.get(restPath("EchoString", {"seguro"}));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"result\":[\"seguro\"]}");
+  EXPECT_EQ(client.get(restPath("EchoString", {"de novo"})).sessionId(), reply.sessionId());
+}
+
+TEST(Shutdown, LetsCallsFinishRollsBackAndClosesConnections) {
+  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::registerProbeMethods});
+  createProbeTable(*server);
+  const int before = server->openDatabaseSessions();
+  HttpClient client(server->http());
+  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  server->server().stop();
+  EXPECT_EQ(server->openDatabaseSessions(), before);
+  auto check = server->erp().Connect();
+  EXPECT_EQ(check->ExecuteNative("DELETE FROM rpc_probe"), 0);  // the open insert was rolled back
+  EXPECT_THROW(client.get(restPath("EchoString", {"x"})), boost::system::system_error);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The framed TCP transport end to end: one session per connection.
+#include <gtest/gtest.h>
+
+#include "probe_methods.h"
+#include "rpc_client.h"
+#include "test_server.h"
+
+namespace {
+
+using rpctest::TcpClient;
+using rpctest::TestServer;
+
+TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
+  TestServer server({{}, rpctest::registerProbeMethods});
+  TcpClient client(server.tcp());
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["Olá"]})"), R"({"result":["Olá"]})");
+  EXPECT_EQ(client.call(R"({"method":"tservermethods1.formatafone","params":["1133334444","19"]})"),
+            R"({"result":["(11) 3333-4444"]})");
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.SincronizarPedido","params":[{"a":[1]}]})"),
+            R"({"result":[9,true]})");
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.GerarPDF","params":["P","1","A","7"]})"),
+            R"({"result":[10,[37,80,68,70,45,112,114,111,98,101]]})");
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.F_Gera_Lote","params":["X"]})"),
+            R"({"error":"falha de teste: X"})");
+  EXPECT_EQ(client.call(R"({"method":"DSAdmin.GetPlatformName","params":[]})"), R"({"result":["Linux"]})");
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["ç"],"ascii":true})"),
+            R"({"result":["\u00e7"]})");
+
+  // Bad requests get an error and the connection goes on.
+  for (const char* bad : {R"({"method":"TServerMethods1.Nada","params":[]})", R"({"method":"EchoString"})",
+                          R"({"params":[]})", R"({"method":"TServerMethods1.EchoString","params":[]})",
+                          R"({"method":"TServerMethods1.GetJSONListaModulo","params":["d","1","I","x",1]})", "[1,2", "42"}) {
+    const std::optional<std::string> answer = client.call(bad);
+    ASSERT_TRUE(answer) << bad;
+    EXPECT_EQ(answer->rfind("{\"error\":", 0), 0u) << bad << " -> " << *answer;
+  }
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["ainda"]})"), R"({"result":["ainda"]})");
+}
+
+TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
+  TestServer server({{}, rpctest::registerProbeMethods});
+  server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
+  const int before = server.openDatabaseSessions();
+  auto a = std::make_unique<TcpClient>(server.tcp());
+  TcpClient b(server.tcp());
+  const auto pid = [](TcpClient& c) {
+    return c.call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
+  };
+  const auto pidA1 = pid(*a), pidA2 = pid(*a), pidB = pid(b);
+  EXPECT_EQ(pidA1, pidA2);
+  EXPECT_NE(pidA1, pidB);
+  EXPECT_EQ(a->call(R"({"method":"TServerMethods1.CancelaPedido","params":["1","2","3","4","5","6"]})"),
+            R"({"result":[true]})");
+  const char* count = R"({"method":"TServerMethods1.RetornaSQLItensLogistica","params":["1","2","3"]})";
+  EXPECT_EQ(a->call(count), R"({"result":["1"]})");
+  EXPECT_EQ(b.call(count), R"({"result":["0"]})");
+  EXPECT_EQ(server.openDatabaseSessions(), before + 2);
+
+  // Disconnecting ends the session: its transaction is rolled back and its connection closed.
+  a->close();
+  a.reset();
+  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before + 1; }));
+  EXPECT_EQ(b.call(count), R"({"result":["0"]})");
+}
+
+TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
+  TestServer server([] {
+    rpctest::TestServerOptions options;
+    options.settings = [](rpc::RpcSettings& s) { s.maxBodyBytes = 1000; };
+    return options;
+  }());
+  TcpClient client(server.tcp());
+  std::string header = {'\0', '\0', '\x10', '\0'};  // 4096 bytes announced
+  const std::optional<std::string> answer = client.raw(header);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->rfind("{\"error\":", 0), 0u);
+  EXPECT_FALSE(client.call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"));
+}
+
+TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
+  TestServer server([] {
+    rpctest::TestServerOptions options;
+    options.settings = [](rpc::RpcSettings& s) {
+      s.user = "movel";
+      s.password = "segredo";
+    };
+    return options;
+  }());
+  const char* echo = R"({"method":"TServerMethods1.EchoString","params":["x"]})";
+  TcpClient anonymous(server.tcp());
+  EXPECT_EQ(anonymous.call(echo)->rfind("{\"error\":", 0), 0u);
+  EXPECT_FALSE(anonymous.call(echo));  // closed
+
+  TcpClient wrong(server.tcp());
+  EXPECT_EQ(wrong.call(R"({"auth":{"user":"movel","password":"errada"}})")->rfind("{\"error\":", 0), 0u);
+  EXPECT_FALSE(wrong.call(echo));
+
+  TcpClient right(server.tcp());
+  EXPECT_EQ(right.call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
+  EXPECT_EQ(right.call(echo), R"({"result":["x"]})");
+}
+
+}  // namespace

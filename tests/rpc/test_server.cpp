@@ -1,0 +1,70 @@
+#include "test_server.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "db/query.h"
+#include "rpc/log/home_folder.h"
+#include "rpc/log/monthly_log.h"
+#include "rpc/server_methods.h"
+#include "rpc/utility_methods.h"
+
+namespace rpctest {
+
+TestServer::TestServer(TestServerOptions options) {
+  synclog::SetHomeFolder(home_.path());
+  synclog::SetProcessClock({});
+  std::string database;
+  if (options.withDatabase) {
+    erp_ = std::make_unique<testsupport::ErpDatabase>();
+    database = erp_->connection_string();
+  }
+  rpc::registerUtilityMethods(registry_, home_.path());
+  if (options.registry) options.registry(registry_);
+
+  rpc::RpcSettings settings;
+  settings.bindAddress = "127.0.0.1";
+  settings.httpPort = 0;
+  settings.tcpPort = 0;
+  settings.workerThreads = 8;
+  if (options.settings) options.settings(settings);
+
+  rpc::ModuleFactory factory = [database] {
+    rpc::ModuleEnvironment environment;
+    environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+    environment.connectOptions.login_timeout_seconds = 5;
+    return std::make_unique<rpc::TServerMethods1>(std::move(environment));
+  };
+  server_ = std::make_unique<rpc::RpcServer>(settings, registry_, std::move(factory));
+  server_->start();
+}
+
+TestServer::~TestServer() { server_->stop(); }
+
+std::string TestServer::log() const {
+  std::ifstream in(synclog::MonthlyLog(home_.path()).CurrentFile(), std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+int TestServer::openDatabaseSessions() {
+  auto connection = erp_->Connect();
+  db::Query query(*connection);
+  query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database()", {}, db::Sql::kNative);
+  // The probe's own connection does not count.
+  return std::stoi(query.row(0).Text("N")) - 1;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace rpctest

@@ -1,0 +1,49 @@
+#pragma once
+// An RPC server running in the test process on free ports, with a fresh stand-in ERP database whose
+// connection string the session modules connect with, and a temporary home folder for the log.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "rpc/registry.h"
+#include "rpc/rpc_server.h"
+#include "rpc/settings.h"
+#include "tests/support/erp_database.h"
+
+namespace rpctest {
+
+struct TestServerOptions {
+  std::function<void(rpc::RpcSettings&)> settings;
+  std::function<void(rpc::Registry&)> registry;  // bodies beyond the utility methods
+  bool withDatabase = true;                       // false: sessions get no database to connect to
+};
+
+class TestServer {
+ public:
+  explicit TestServer(TestServerOptions options = {});
+  ~TestServer();
+
+  std::uint16_t http() const { return server_->httpPort(); }
+  std::uint16_t tcp() const { return server_->tcpPort(); }
+  rpc::RpcServer& server() { return *server_; }
+  testsupport::ErpDatabase& erp() { return *erp_; }
+  const std::filesystem::path& home() const { return home_.path(); }
+
+  // The current month's log file content ("" when nothing was logged).
+  std::string log() const;
+
+  // Connections to this test's database open right now (the fixture's own included).
+  int openDatabaseSessions();
+
+ private:
+  testsupport::TempDir home_;
+  std::unique_ptr<testsupport::ErpDatabase> erp_;
+  rpc::Registry registry_;
+  std::unique_ptr<rpc::RpcServer> server_;
+};
+
+// Waits (bounded) until condition holds; returns its last value.
+bool eventually(const std::function<bool()>& condition);
+
+}  // namespace rpctest
