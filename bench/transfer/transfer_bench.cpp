@@ -192,6 +192,19 @@ void BM_WriteClientListBareRapidJSON(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteClientListBareRapidJSON)->Unit(benchmark::kMillisecond);
 
+// The same with the buffer allocated at its final size up front, as the writer does for itself.
+void BM_WriteClientListBareRapidJSONPresized(benchmark::State& state) {
+    const List& lista = clientList();
+    const std::size_t size = ClienteToJSON(&lista).size();
+    for (auto _ : state) {
+        rapidjson::StringBuffer out(nullptr, size + 1);
+        BareWriter(out).object(lista.root());
+        benchmark::DoNotOptimize(out.GetString());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteClientListBareRapidJSONPresized)->Unit(benchmark::kMillisecond);
+
 void BM_ReadOrderUpload(benchmark::State& state) {
     const std::string json = toJSON(pedidos(500).get());
     for (auto _ : state) {

@@ -165,6 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "at offset"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(TransferReader, AnOrderUploadRootedAtAnOrderIsRefused) {
+    const std::string order = obj("utPedido.TPedido", 1, R"("FCd_Venda":"1","FItensPedido":[])");
+    EXPECT_THROW(JSONToPedido(order), ReadError);
+    EXPECT_NE(JSONToPedido(obj("utPedido.TListaPedido", 1, R"("FListaPedido":[)" +
+                                                             obj("utPedido.TPedido", 2, "") + "]")),
+              nullptr);
+}
+
 TEST(TransferReader, RefusesARefToItsOwnAncestorOfTheSameClass) {
     // A price tier nesting a reference to itself would make the tree a cycle.
     const std::string tier =
