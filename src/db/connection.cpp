@@ -108,8 +108,10 @@ std::string Connection::Impl::Text(std::string_view sql, Sql mode) const {
   return std::string(sql);
 }
 
-void Connection::Impl::RequireConnected() const {
-  if (!connected) throw Error("Not connected to the database", "08003");
+void Connection::Impl::RequireConnected() {
+  if (connected) return;
+  if (!has_params) throw Error("Not connected to the database", "08003");
+  ConnectLocked();
 }
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
@@ -128,45 +130,55 @@ void Connection::Connect(const std::string& database, const std::string& user,
   Disconnect();
   auto lock = Lock();
   Impl& d = *impl_;
-  const bool oracle_name = database.find('=') == std::string::npos;
+  d.database = database;
+  d.user = user;
+  d.password = password;
+  d.options = options;
+  d.has_params = true;
+  d.ConnectLocked();
+}
+
+void Connection::Impl::ConnectLocked() {
+  Impl& d = *this;
+  const bool oracle_name = d.database.find('=') == std::string::npos;
   if (oracle_name) {
-    if (database.empty())
+    if (d.database.empty())
       throw Error("Cannot connect to the database: no database (Oracle net service name or ODBC connection string) configured", "08001");
-    if (!DriverInstalled(options.oracle_driver))
-      throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + options.oracle_driver +
+    if (!DriverInstalled(d.options.oracle_driver))
+      throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + d.options.oracle_driver +
                       "\" is not installed (no such driver in odbcinst.ini); install Oracle's ODBC driver or change the setting " +
-                      options.oracle_driver_setting + " to the name of the installed driver",
+                      d.options.oracle_driver_setting + " to the name of the installed driver",
                   "IM002");
     std::lock_guard<std::mutex> env_lock(EnvVarMutex());
-    ::setenv("NLS_LANG", options.nls_lang.c_str(), 1);
-    const std::string tns = options.tns_admin.empty() ? ExecutableFolder() : options.tns_admin;
+    ::setenv("NLS_LANG", d.options.nls_lang.c_str(), 1);
+    const std::string tns = d.options.tns_admin.empty() ? ExecutableFolder() : d.options.tns_admin;
     ::setenv("TNS_ADMIN", tns.c_str(), 1);
   }
 
   SQLHENV env = odbc::Environment();
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  if (!odbc::Ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+  SQLHDBC h = SQL_NULL_HDBC;
+  if (!odbc::Ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
     throw odbc::MakeError(SQL_HANDLE_ENV, env, "Cannot connect to the database: ");
-  if (options.login_timeout_seconds > 0)
-    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options.login_timeout_seconds)), 0);
-  auto wide = odbc::ToWide(BuildConnectionString(database, user, password, options));
+  if (d.options.login_timeout_seconds > 0)
+    SQLSetConnectAttrW(h, SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(d.options.login_timeout_seconds)), 0);
+  auto wide = odbc::ToWide(BuildConnectionString(d.database, d.user, d.password, d.options));
   SQLWCHAR out[1024];
   SQLSMALLINT out_len = 0;
-  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out,
+  SQLRETURN rc = SQLDriverConnectW(h, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out,
                                    1024, &out_len, SQL_DRIVER_NOPROMPT);
   if (!odbc::Ok(rc)) {
-    Error e = odbc::MakeError(SQL_HANDLE_DBC, dbc, "Cannot connect to the database: ");
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    Error e = odbc::MakeError(SQL_HANDLE_DBC, h, "Cannot connect to the database: ");
+    SQLFreeHandle(SQL_HANDLE_DBC, h);
     throw e;
   }
-  d.dbc = dbc;
+  d.dbc = h;
   d.connected = true;
   d.in_transaction = false;
 
   SQLWCHAR name[256];
   SQLSMALLINT name_len = 0;
-  if (odbc::Ok(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &name_len)))
+  if (odbc::Ok(SQLGetInfoW(h, SQL_DBMS_NAME, name, sizeof name, &name_len)))
     d.dbms_name = odbc::ToUtf8(name, static_cast<std::size_t>(name_len) / sizeof(SQLWCHAR));
   const std::string lname = Lower(d.dbms_name);
   if (lname.find("postgres") != std::string::npos) {
@@ -177,7 +189,7 @@ void Connection::Connect(const std::string& database, const std::string& user,
     SQLWCHAR drv[256];
     SQLSMALLINT drv_len = 0;
     std::string driver;
-    if (odbc::Ok(SQLGetInfoW(dbc, SQL_DRIVER_NAME, drv, sizeof drv, &drv_len)))
+    if (odbc::Ok(SQLGetInfoW(h, SQL_DRIVER_NAME, drv, sizeof drv, &drv_len)))
       driver = Lower(odbc::ToUtf8(drv, static_cast<std::size_t>(drv_len) / sizeof(SQLWCHAR)));
     if (driver.find("psqlodbc") != std::string::npos) d.dialect = Dialect::kPostgres;
     else if (driver.find("sqora") != std::string::npos) d.dialect = Dialect::kOracle;
@@ -186,7 +198,7 @@ void Connection::Connect(const std::string& database, const std::string& user,
 
   if (d.dialect == Dialect::kPostgres) {
     // Schema of unpackaged procedures: the first schema of the search path ("$user" = the ERP user).
-    odbc::Statement st(dbc);
+    odbc::Statement st(h);
     auto q = odbc::ToWide("SELECT current_schema()");
     if (odbc::Ok(SQLExecDirectW(st.get(), q.data(), static_cast<SQLINTEGER>(q.size()))) &&
         odbc::Ok(SQLFetch(st.get()))) {
@@ -201,6 +213,7 @@ void Connection::Connect(const std::string& database, const std::string& user,
 void Connection::Disconnect() {
   auto lock = Lock();
   Impl& d = *impl_;
+  d.has_params = false;
   if (d.dbc == SQL_NULL_HDBC) return;
   if (d.connected) {
     if (d.in_transaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
@@ -232,8 +245,7 @@ void Connection::Begin() {
 
 namespace {
 void EndTransaction(Connection::Impl& d, SQLSMALLINT how) {
-  d.RequireConnected();
-  if (!d.in_transaction) return;
+  if (!d.in_transaction || !d.connected) return;  // nothing open (a lost connection has no transaction)
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, how);
   Error failure("");
   const bool failed = !odbc::Ok(rc);

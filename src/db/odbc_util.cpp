@@ -112,11 +112,14 @@ std::basic_string<SQLWCHAR> ToWide(std::string_view s) {
 }
 
 void AppendUtf8(const SQLWCHAR* w, std::size_t n, std::string& out) {
-  out.reserve(out.size() + n);
+  // Worst case 3 bytes per UTF-16 unit (a surrogate pair, 2 units, gives 4 bytes).
+  const std::size_t start = out.size();
+  out.resize(start + 3 * n);
+  char* p = out.data() + start;
   for (std::size_t i = 0; i < n; ++i) {
     char32_t cp = w[i];
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *p++ = static_cast<char>(cp);
       continue;
     }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
@@ -126,19 +129,20 @@ void AppendUtf8(const SQLWCHAR* w, std::size_t n, std::string& out) {
       cp = 0xFFFD;
     }
     if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xF0 | (cp >> 18));
+      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 Statement::Statement(SQLHDBC dbc) {
@@ -177,8 +181,8 @@ Value::Kind KindOfSqlType(SQLSMALLINT t) {
 }
 
 Value NumberFromText(std::string_view text) {
-  std::string plain;
-  if (NormalizeDecimal(text, plain)) return Value::Number(plain);
+  Value v;
+  if (Value::TryNumber(text, v)) return v;
   return Value::Text(std::string(text));
 }
 

@@ -56,11 +56,18 @@ struct Connection::Impl {
   std::string dbms_name;
   std::string current_schema;  // PostgreSQL: schema of unpackaged procedures
   std::mutex mutex;
+  // The parameters of the last Connect(), kept for a later attempt (FireDAC keeps them too: a
+  // connection that failed at session start is tried again by the next statement, Part 2.1).
+  bool has_params = false;
+  std::string database, user, password;
+  ConnectOptions options;
 
   // Statement text to send: translated for kOracle on PostgreSQL, else unchanged.
   std::string Text(std::string_view sql, Sql mode) const;
-  // Throws when not connected.
-  void RequireConnected() const;
+  // Connects with the kept parameters when not connected (throws the connection error); the caller
+  // holds the mutex.
+  void RequireConnected();
+  void ConnectLocked();
 };
 
 }  // namespace db

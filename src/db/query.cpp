@@ -1,6 +1,7 @@
 #include "db/query.h"
 
 #include <cctype>
+#include <cstring>
 #include <deque>
 
 #include "db/odbc_util.h"
@@ -44,6 +45,89 @@ std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params
   }
   out.append(text, pos, std::string::npos);
   return out;
+}
+
+
+// Results whose columns all have a bounded size are fetched in blocks of rows into bound buffers
+// (far fewer driver calls than one SQLGetData per cell); long or binary columns use SQLGetData.
+constexpr std::size_t kMaxBoundChars = 4000;
+constexpr SQLULEN kBlockRows = 64;
+
+bool BlockFetchable(const std::vector<Column>& columns) {
+  for (const Column& c : columns) {
+    const auto t = static_cast<SQLSMALLINT>(c.sql_type);
+    if (odbc::IsBinaryType(t) || t == SQL_LONGVARCHAR || t == SQL_WLONGVARCHAR) return false;
+    if (c.kind == Value::Kind::kText && (c.size == 0 || c.size > kMaxBoundChars)) return false;
+  }
+  return true;
+}
+
+void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Value>& cells) {
+  struct Binding {
+    SQLSMALLINT c_type;
+    SQLLEN width;  // bytes per row
+    std::vector<char> data;
+    std::vector<SQLLEN> ind;
+  };
+  std::vector<Binding> bind(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& col = columns[i];
+    Binding& b = bind[i];
+    if (col.kind == Value::Kind::kNumber) {
+      b.c_type = SQL_C_CHAR;
+      b.width = 160;
+    } else if (col.kind == Value::Kind::kDateTime) {
+      b.c_type = SQL_C_TYPE_TIMESTAMP;
+      b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+    } else {
+      b.c_type = SQL_C_WCHAR;
+      b.width = static_cast<SQLLEN>((col.size + 1) * sizeof(SQLWCHAR));
+    }
+    b.data.assign(static_cast<std::size_t>(b.width) * kBlockRows, 0);
+    b.ind.assign(kBlockRows, 0);
+  }
+  SQLULEN fetched = 0;
+  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
+              SQL_HANDLE_STMT, st);
+  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0),
+              SQL_HANDLE_STMT, st);
+  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].c_type, bind[i].data.data(), bind[i].width,
+                           bind[i].ind.data()),
+                SQL_HANDLE_STMT, st);
+  for (;;) {
+    SQLRETURN rc = SQLFetch(st);
+    if (rc == SQL_NO_DATA) break;
+    odbc::Check(rc, SQL_HANDLE_STMT, st);
+    for (SQLULEN r = 0; r < fetched; ++r) {
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Binding& b = bind[i];
+        const SQLLEN ind = b.ind[r];
+        const char* cell = b.data.data() + static_cast<std::size_t>(b.width) * r;
+        if (ind == SQL_NULL_DATA) {
+          cells.emplace_back();
+        } else if (b.c_type == SQL_C_CHAR) {
+          const std::size_t n = (ind < 0 || ind >= b.width) ? std::strlen(cell) : static_cast<std::size_t>(ind);
+          cells.push_back(odbc::NumberFromText(std::string_view(cell, n)));
+        } else if (b.c_type == SQL_C_TYPE_TIMESTAMP) {
+          SQL_TIMESTAMP_STRUCT ts;
+          std::memcpy(&ts, cell, sizeof ts);
+          cells.push_back(odbc::FromTimestamp(ts));
+        } else if (ind == SQL_NO_TOTAL || ind > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
+          // Longer than the described size (e.g. an unbounded varchar): read the whole value.
+          odbc::Check(SQLSetPos(st, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                      SQL_HANDLE_STMT, st, "Cannot read a long value: ");
+          cells.push_back(odbc::ReadCell(st, static_cast<SQLUSMALLINT>(i + 1), Value::Kind::kText, SQL_WVARCHAR));
+        } else {
+          std::string text;
+          odbc::AppendUtf8(reinterpret_cast<const SQLWCHAR*>(cell), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR),
+                           text);
+          cells.push_back(Value::Text(std::move(text)));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -131,13 +215,20 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   }
   std::vector<Value> cells;
   if (ncols > 0) {
-    for (;;) {
-      rc = SQLFetch(st.get());
-      if (rc == SQL_NO_DATA) break;
-      odbc::Check(rc, SQL_HANDLE_STMT, st.get());
-      for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
-        const Column& col = columns[c - 1];
-        cells.push_back(odbc::ReadCell(st.get(), c, col.kind, static_cast<SQLSMALLINT>(col.sql_type)));
+    SQLLEN expected = 0;  // psqlODBC knows the row count of a fully fetched result
+    if (odbc::Ok(SQLRowCount(st.get(), &expected)) && expected > 0 && expected < 10000000)
+      cells.reserve(static_cast<std::size_t>(expected) * static_cast<std::size_t>(ncols));
+    if (BlockFetchable(columns)) {
+      FetchBlocks(st.get(), columns, cells);
+    } else {
+      for (;;) {
+        rc = SQLFetch(st.get());
+        if (rc == SQL_NO_DATA) break;
+        odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
+          const Column& col = columns[c - 1];
+          cells.push_back(odbc::ReadCell(st.get(), c, col.kind, static_cast<SQLSMALLINT>(col.sql_type)));
+        }
       }
     }
   }

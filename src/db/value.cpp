@@ -14,14 +14,48 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void AppendTwo(std::string& out, int v) {
-  out.push_back(static_cast<char>('0' + (v / 10) % 10));
-  out.push_back(static_cast<char>('0' + v % 10));
+}  // namespace
+
+namespace {
+
+// Fast path for what drivers send: [-]digits[.digits] with no exponent. Returns false to defer to
+// the general parser.
+bool NormalizeSimpleDecimal(std::string_view s, std::string& out) {
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) i = 1;
+  const std::size_t int_begin = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  const std::size_t int_end = i;
+  std::size_t frac_begin = i, frac_end = i;
+  if (i < s.size() && s[i] == '.') {
+    frac_begin = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    frac_end = i;
+  }
+  if (i != s.size() || (int_end == int_begin && frac_end == frac_begin)) return false;
+  std::size_t lead = int_begin;
+  while (lead < int_end && s[lead] == '0') ++lead;
+  while (frac_end > frac_begin && s[frac_end - 1] == '0') --frac_end;
+  out.clear();
+  if (lead == int_end && frac_end == frac_begin) {
+    out.push_back('0');
+    return true;
+  }
+  if (negative) out.push_back('-');
+  if (lead == int_end) out.push_back('0');
+  else out.append(s.data() + lead, int_end - lead);
+  if (frac_end > frac_begin) {
+    out.push_back('.');
+    out.append(s.data() + frac_begin, frac_end - frac_begin);
+  }
+  return true;
 }
 
 }  // namespace
 
 bool NormalizeDecimal(std::string_view s, std::string& out) {
+  if (NormalizeSimpleDecimal(s, out)) return true;
   // [+-] digits [. digits] [(e|E) [+-] digits], or [+-] . digits ...; ',' may stand for '.'.
   std::size_t i = 0;
   bool negative = false;
@@ -94,6 +128,13 @@ Value Value::Number(std::string_view decimal) {
   return v;
 }
 
+bool Value::TryNumber(std::string_view decimal, Value& out) {
+  NumberRep rep;
+  if (!NormalizeDecimal(decimal, rep.digits)) return false;
+  out.v_ = std::move(rep);
+  return true;
+}
+
 Value Value::Integer(std::int64_t i) {
   Value v;
   v.v_ = NumberRep{std::to_string(i)};
@@ -147,22 +188,31 @@ void AppendForDevice(const Value& v, std::string& out) {
     }
     case Value::Kind::kDateTime: {
       const DateTime& t = v.datetime();
-      AppendTwo(out, t.day);
-      out.push_back('/');
-      AppendTwo(out, t.month);
-      out.push_back('/');
-      char year[16];
-      auto res = std::to_chars(year, year + sizeof year, t.year);
-      for (auto len = res.ptr - year; len < 4; ++len) out.push_back('0');
-      out.append(year, res.ptr);
-      if (!t.IsMidnight()) {
-        out.push_back(' ');
-        AppendTwo(out, t.hour);
-        out.push_back(':');
-        AppendTwo(out, t.minute);
-        out.push_back(':');
-        AppendTwo(out, t.second);
+      char buf[32];
+      char* p = buf;
+      auto two = [&p](int x) {
+        *p++ = static_cast<char>('0' + (x / 10) % 10);
+        *p++ = static_cast<char>('0' + x % 10);
+      };
+      two(t.day);
+      *p++ = '/';
+      two(t.month);
+      *p++ = '/';
+      if (t.year >= 0 && t.year <= 9999) {
+        two(t.year / 100);
+        two(t.year % 100);
+      } else {
+        p = std::to_chars(p, buf + 16, t.year).ptr;
       }
+      if (!t.IsMidnight()) {
+        *p++ = ' ';
+        two(t.hour);
+        *p++ = ':';
+        two(t.minute);
+        *p++ = ':';
+        two(t.second);
+      }
+      out.append(buf, static_cast<std::size_t>(p - buf));
       return;
     }
   }

@@ -37,6 +37,8 @@ class Value {
   // From any decimal literal: "12.50", "-3", "1.5E+20", "1,5" (comma accepted as the decimal
   // separator). Throws db::Error for anything else.
   static Value Number(std::string_view decimal);
+  // As Number(), but returns false (out unchanged) instead of throwing.
+  static bool TryNumber(std::string_view decimal, Value& out);
   static Value Integer(std::int64_t v);
   // Exact shortest decimal of a double; NaN and infinities throw db::Error.
   static Value Float(double v);

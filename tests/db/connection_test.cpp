@@ -254,3 +254,26 @@ TEST(Connection, OneConnectionSharedByThreadsIsSerialised) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Connection, FailedConnectionIsTriedAgainByTheNextStatement) {
+  testsupport::ErpDatabase erp;
+  const std::string late = erp.name() + "_late";
+  db::Connection c;
+  EXPECT_THROW(c.Connect(erp.settings().ConnectionString(late), "", ""), db::Error);
+  EXPECT_FALSE(c.connected());
+  EXPECT_THROW(db::Query(c).Open("SELECT 1 X FROM DUAL"), db::Error);  // still no database
+  erp.Exec("CREATE DATABASE " + late + " TEMPLATE " + erp.settings().template_name + " STRATEGY FILE_COPY");
+  {
+    db::Query q(c);
+    q.Open("SELECT 1 X FROM DUAL");
+    EXPECT_TRUE(c.connected());
+    EXPECT_EQ(q.row(0).Text("X"), "1");
+  }
+  c.Disconnect();
+  EXPECT_THROW(db::Query(c).Open("SELECT 1 X FROM DUAL"), db::Error);  // Disconnect forgets the parameters
+  erp.Exec("DROP DATABASE " + late + " WITH (FORCE)");
+}
+
+}  // namespace

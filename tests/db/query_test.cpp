@@ -126,6 +126,41 @@ TEST_F(QueryTest, LongTextArrivesWhole) {
   EXPECT_EQ(q.row(0).Text("OBS"), big);
 }
 
+TEST_F(QueryTest, ManyRowsInBlocksKeepOrderNullsAndKinds) {
+  db::Query q(*conn_);
+  q.Open("SELECT g AS n, CASE WHEN g % 3 = 0 THEN NULL ELSE 'linha ' || g END AS t, g / 4.0 AS v, "
+         "CASE WHEN g % 5 = 0 THEN NULL ELSE timestamp '2024-01-01' + g * interval '1 hour' END AS d "
+         "FROM generate_series(1, 200) g ORDER BY g",
+         {}, db::Sql::kNative);
+  ASSERT_EQ(q.row_count(), 200u);
+  for (std::size_t i = 0; i < 200; ++i) {
+    const int g = static_cast<int>(i) + 1;
+    const auto row = q.row(i);
+    ASSERT_EQ(row.Text("N"), std::to_string(g));
+    EXPECT_EQ(row["T"].is_null(), g % 3 == 0) << g;
+    if (g % 3 != 0) {
+      EXPECT_EQ(row.Text("T"), "linha " + std::to_string(g));
+    }
+    EXPECT_EQ(db::AsFloat(row["V"]), g / 4.0);
+    EXPECT_EQ(row["D"].is_null(), g % 5 == 0) << g;
+  }
+  EXPECT_EQ(q.row(0).Text("D"), "01/01/2024 01:00:00");
+  EXPECT_EQ(q.row(23).Text("D"), "02/01/2024");
+}
+
+TEST_F(QueryTest, ValuesLongerThanTheDescribedSizeArriveWhole) {
+  // An unbounded varchar is described with 255 characters; longer values must not be cut.
+  db::Query q(*conn_);
+  q.Open("SELECT g AS n, repeat('ç', g * 100)::varchar AS v FROM generate_series(1, 70) g ORDER BY g", {},
+         db::Sql::kNative);
+  ASSERT_EQ(q.row_count(), 70u);
+  for (std::size_t i = 0; i < 70; ++i) {
+    std::string expected;
+    for (std::size_t k = 0; k < (i + 1) * 100; ++k) expected += "ç";
+    ASSERT_EQ(q.row(i)["V"].text(), expected) << i;
+  }
+}
+
 TEST_F(QueryTest, BinaryColumnsArriveAsBytes) {
   erp_->Exec("UPDATE empresa SET logotipo = NULL; INSERT INTO empresa (id, logotipo) VALUES (1, '\\x00ff10'::bytea)");
   db::Query q(*conn_);
