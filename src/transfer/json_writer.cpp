@@ -69,8 +69,11 @@ class Writer {
 public:
     // Writes at the end of `out`'s first `start` bytes, using the rest as room.
     Writer(std::string& out, std::size_t start, std::size_t objects)
-        : out_(out), pos_(start), ids_(objects, 0) {}
-    ~Writer() { out_.resize(pos_); }
+        : out_(out), start_(start), pos_(start), ids_(objects, 0) {}
+    // Keeps what was written, or nothing of it when writing failed.
+    ~Writer() { out_.resize(finished_ ? pos_ : start_); }
+
+    void finish() { finished_ = true; }
 
     void object(const Record* record) {
         if (record == nullptr) {
@@ -168,7 +171,9 @@ private:
     }
 
     std::string& out_;
+    const std::size_t start_;
     std::size_t pos_;
+    bool finished_ = false;
     std::vector<std::uint32_t> ids_;  // by record serial; 0 while not yet written
     std::uint32_t lastId_ = 0;
     const std::vector<ClassText>& texts_ = classTexts();
@@ -198,6 +203,7 @@ void write(const List& list, std::string& out) {
     out.resize(start + expectedSize(list));
     Writer<Ascii> writer(out, start, list.objectCount());
     writer.object(&list.root());
+    writer.finish();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ enum class Escape {
 };
 
 // Appends the JSON form of `list` (null when it is missing) to `out`. Text that is not valid UTF-8
-// has each offending byte replaced by U+FFFD, so the output is always valid JSON.
+// has each offending byte replaced by U+FFFD, so the output is always valid JSON. When writing fails
+// (memory exhausted) `out` is left as it was.
 void writeJSON(const List* list, std::string& out, Escape escape = Escape::Utf8);
 
 inline std::string toJSON(const List* list, Escape escape = Escape::Utf8) {

@@ -155,6 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
                    R"("\uFFFD\uFFFD\uFFFD")"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(TransferWriter, AppendsToTextAlreadyWritten) {
+    List lista(ClassId::TListaModulo);
+    lista.add().set(TModulo::FDescricao, std::string(5000, '"'));  // escaping outgrows the estimate
+    std::string answer = R"({"result":[)";
+    writeJSON(&lista, answer);
+    answer += ",";
+    writeJSON(nullptr, answer);
+    answer += "]}";
+    EXPECT_EQ(answer, R"({"result":[)" + ModuloToJSON(&lista) + ",null]}");
+}
+
 TEST(TransferWriter, MisuseIsAProgrammingError) {
     List modulos(ClassId::TListaModulo);
     EXPECT_THROW(ClienteToJSON(&modulos), std::logic_error);
