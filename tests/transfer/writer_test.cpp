@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TransferWriter, AppendsToTextAlreadyWritten) {
     List lista(ClassId::TListaModulo);
-    lista.add().set(TModulo::FDescricao, std::string(5000, '"'));  // escaping outgrows the estimate
+    for (int i = 0; i < 100; ++i)  // escaping outgrows the writer's first estimate of the size
+        lista.add().set(TModulo::FDescricao, std::string(500, '"'));
     std::string answer = R"({"result":[)";
     writeJSON(&lista, answer);
     answer += ",";
