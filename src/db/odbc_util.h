@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,10 @@ namespace db {
 
 struct Connection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  bool connected = false;
-  bool in_transaction = false;
-  Dialect dialect = Dialect::kUnknown;
+  // Atomic: read without the lock by connected()/in_transaction()/dialect() from other threads.
+  std::atomic<bool> connected{false};
+  std::atomic<bool> in_transaction{false};
+  std::atomic<Dialect> dialect{Dialect::kUnknown};
   std::string dbms_name;
   std::string current_schema;  // PostgreSQL: schema of unpackaged procedures
   std::mutex mutex;
