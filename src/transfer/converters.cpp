@@ -26,14 +26,6 @@ std::string listToJSON(const List* lista, ClassId listClass, Escape escape) {
     std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json) {    \
         return readJSON(json, ClassId::TLista##x);                     \
     }
-#define TRANSFER_BOTH(x) TRANSFER_TO_JSON(x) TRANSFER_FROM_JSON(x)
-#define TRANSFER_UNIT(x, direction) TRANSFER_##direction(x)
-#define TRANSFER_CLASS(unit, cls, fields)
-#include "transfer/classes.def"
-#undef TRANSFER_CLASS
-#undef TRANSFER_UNIT
-#undef TRANSFER_BOTH
-#undef TRANSFER_FROM_JSON
-#undef TRANSFER_TO_JSON
+#include "transfer/each_converter.inc"
 
 }  // namespace transfer

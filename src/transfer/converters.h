@@ -36,14 +36,6 @@ namespace transfer {
 #define TRANSFER_FROM_JSON(x)                              \
     std::unique_ptr<List> JSONTo##x(std::string_view json); \
     std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json);
-#define TRANSFER_BOTH(x) TRANSFER_TO_JSON(x) TRANSFER_FROM_JSON(x)
-#define TRANSFER_UNIT(x, direction) TRANSFER_##direction(x)
-#define TRANSFER_CLASS(unit, cls, fields)
-#include "transfer/classes.def"
-#undef TRANSFER_CLASS
-#undef TRANSFER_UNIT
-#undef TRANSFER_BOTH
-#undef TRANSFER_FROM_JSON
-#undef TRANSFER_TO_JSON
+#include "transfer/each_converter.inc"
 
 }  // namespace transfer
