@@ -60,6 +60,7 @@ struct Expr {
   std::string text;
   std::vector<Name> names;
   std::vector<ExprPtr> args;
+  std::vector<std::string> arg_names;  // kFunction: "NAME" for a NAME => value argument, else empty
   QueryPtr query;
   bool negated = false;
   bool outer_mark = false;

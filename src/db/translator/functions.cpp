@@ -197,6 +197,9 @@ bool PrintOracleFunction(Printer& printer, const Expr& call, std::string& out) {
   const auto it = rules.find(call.names[0].text);
   if (it == rules.end()) return false;
   if (call.over && it->first != "LISTAGG") return false;
+  for (const std::string& name : call.arg_names) {
+    if (!name.empty()) throw UnsupportedError("named arguments to " + it->first, printer.sql());
+  }
   out = it->second(printer, call);
   return true;
 }

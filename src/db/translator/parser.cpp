@@ -17,8 +17,8 @@ const std::set<std::string, std::less<>>& ReservedWords() {
       "ALL",     "AND",    "AS",     "ASC",       "BETWEEN", "BY",      "CASE",   "CONNECT", "CROSS",
       "DELETE",  "DESC",   "DISTINCT", "ELSE",    "END",     "ESCAPE",  "EXCEPT", "EXISTS",  "FETCH",
       "FOR",     "FROM",   "FULL",   "GROUP",     "HAVING",  "IN",      "INNER",  "INSERT",  "INTERSECT",
-      "INTO",    "IS",     "JOIN",   "LEFT",      "LIKE",    "LIMIT",   "MINUS",  "NATURAL", "NOT",
-      "NULL",    "NULLS",  "OFFSET", "ON",        "OR",      "ORDER",   "OUTER",  "OVER",    "PARTITION",
+      "INTO",    "IS",     "JOIN",   "LEFT",      "LIKE",    "MINUS",  "NATURAL", "NOT",
+      "NULL",    "NULLS",  "ON",        "OR",      "ORDER",   "OUTER",  "OVER",    "PARTITION",
       "PRIOR",   "RIGHT",  "SELECT", "SET",       "START",   "THEN",    "UNION",  "UPDATE",  "USING",
       "VALUES",  "WHEN",   "WHERE",  "WITH",      "WITHIN",
   };
@@ -736,7 +736,12 @@ class Parser {
       e->star_arg = true;
     } else if (!IsSymbol(")")) {
       do {
-        if (Peek().kind == TokenKind::kWord && IsSymbol("=>", 1)) Fail("named arguments are not supported");
+        std::string arg_name;
+        if (Peek().kind == TokenKind::kWord && IsSymbol("=>", 1)) {
+          arg_name = Next().text;
+          Next();
+        }
+        e->arg_names.push_back(std::move(arg_name));
         e->args.push_back(ParseExpr());
       } while (AcceptSymbol(","));
     }

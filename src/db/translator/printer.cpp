@@ -66,20 +66,27 @@ bool IsDecimalCommaNumber(std::string_view v) {
   return i == v.size() && comma && digits > 0 && v.back() != ',';
 }
 
-// An operand that needs no parentheses around it.
-bool IsTerm(const Expr& e) {
+// Binding strength of an expression's top operator; both dialects order these levels alike (||
+// prints as a function call).
+int Precedence(const Expr& e) {
   switch (e.kind) {
     case ExprKind::kBinary:
+      if (e.text == "OR") return 1;
+      if (e.text == "AND") return 2;
+      if (e.text == "+" || e.text == "-") return 5;
+      if (e.text == "*" || e.text == "/") return 6;
+      if (e.text == "||") return 8;
+      return 4;  // comparisons
+    case ExprKind::kUnary:
+      return e.text == "NOT" ? 3 : 7;
     case ExprKind::kBetween:
     case ExprKind::kLike:
     case ExprKind::kIsNull:
     case ExprKind::kInList:
     case ExprKind::kInQuery:
-      return false;
-    case ExprKind::kUnary:
-      return e.text != "NOT" && e.args[0]->kind == ExprKind::kNumber;
+      return 4;
     default:
-      return true;
+      return 8;
   }
 }
 
@@ -274,8 +281,8 @@ std::string Printer::Window(const WindowSpec& w) {
   return out + ")";
 }
 
-std::string Printer::Operand(const translator::Expr& e) {
-  if (IsTerm(e)) return Expr(e);
+std::string Printer::Operand(const translator::Expr& e, int min_precedence) {
+  if (Precedence(e) >= min_precedence) return Expr(e);
   return "(" + Expr(e) + ")";
 }
 
@@ -342,17 +349,14 @@ std::string Printer::Expr(const translator::Expr& e) {
     case ExprKind::kKeyword:
       return Keyword(e);
     case ExprKind::kUnary:
-      if (e.text == "NOT") return "NOT " + Operand(*e.args[0]);
-      return e.text + Operand(*e.args[0]);
+      if (e.text == "NOT") return "NOT " + Operand(*e.args[0], 3);
+      return e.text + Operand(*e.args[0], 7);
     case ExprKind::kBinary: {
       if (e.text == "||") return Concat(e);
-      if (e.text == "AND" || e.text == "OR") {
-        auto side = [&](const translator::Expr& x) {
-          return x.kind == ExprKind::kBinary && x.text == e.text ? Expr(x) : Operand(x);
-        };
-        return side(*e.args[0]) + " " + e.text + " " + side(*e.args[1]);
-      }
-      std::string left = Operand(*e.args[0]);
+      const int precedence = Precedence(e);
+      // Left-associative: the right operand of an operator of the same level keeps its parentheses.
+      std::string left = Operand(*e.args[0], precedence == 4 ? 5 : precedence);
+      const std::string right = Operand(*e.args[1], precedence == 4 ? 5 : precedence + 1);
       // Oracle divides exactly; a whole-number literal or count on the left would make
       // PostgreSQL divide integers.
       if (e.text == "/" && (e.args[0]->kind == ExprKind::kNumber ||
@@ -360,7 +364,7 @@ std::string Printer::Expr(const translator::Expr& e) {
                              e.args[0]->names[0].text == "COUNT"))) {
         left = "CAST(" + left + " AS NUMERIC)";
       }
-      return left + " " + e.text + " " + Operand(*e.args[1]);
+      return left + " " + e.text + " " + right;
     }
     case ExprKind::kFunction:
       return Function(e);
@@ -380,22 +384,22 @@ std::string Printer::Expr(const translator::Expr& e) {
     case ExprKind::kExists:
       return "EXISTS (" + Query(*e.query) + ")";
     case ExprKind::kInList: {
-      std::string out = Operand(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (");
+      std::string out = Operand(*e.args[0], 5) + (e.negated ? " NOT IN (" : " IN (");
       for (size_t i = 1; i < e.args.size(); ++i) out += (i > 1 ? ", " : "") + Expr(*e.args[i]);
       return out + ")";
     }
     case ExprKind::kInQuery:
-      return Operand(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") + Query(*e.query) + ")";
+      return Operand(*e.args[0], 5) + (e.negated ? " NOT IN (" : " IN (") + Query(*e.query) + ")";
     case ExprKind::kBetween:
-      return Operand(*e.args[0]) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + Operand(*e.args[1]) + " AND " +
-             Operand(*e.args[2]);
+      return Operand(*e.args[0], 5) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + Operand(*e.args[1], 5) + " AND " +
+             Operand(*e.args[2], 5);
     case ExprKind::kLike: {
-      std::string out = Operand(*e.args[0]) + (e.negated ? " NOT LIKE " : " LIKE ") + Operand(*e.args[1]);
-      if (e.args.size() > 2) out += " ESCAPE " + Operand(*e.args[2]);
+      std::string out = Operand(*e.args[0], 5) + (e.negated ? " NOT LIKE " : " LIKE ") + Operand(*e.args[1], 5);
+      if (e.args.size() > 2) out += " ESCAPE " + Operand(*e.args[2], 5);
       return out;
     }
     case ExprKind::kIsNull:
-      return Operand(*e.args[0]) + (e.negated ? " IS NOT NULL" : " IS NULL");
+      return Operand(*e.args[0], 5) + (e.negated ? " IS NOT NULL" : " IS NULL");
     case ExprKind::kRow:
     case ExprKind::kParen: {
       std::string out = "(";
@@ -418,7 +422,11 @@ std::string Printer::Function(const translator::Expr& call) {
   out = Names(call.names) + "(";
   if (call.distinct) out += "DISTINCT ";
   if (call.star_arg) out += "*";
-  for (size_t i = 0; i < call.args.size(); ++i) out += (i ? ", " : "") + Expr(*call.args[i]);
+  for (size_t i = 0; i < call.args.size(); ++i) {
+    if (i) out += ", ";
+    if (i < call.arg_names.size() && !call.arg_names[i].empty()) out += call.arg_names[i] + " => ";
+    out += Expr(*call.args[i]);
+  }
   out += ")";
   if (call.over) out += " " + Window(*call.over);
   return out;

@@ -14,8 +14,9 @@ class Printer {
   std::string Statement(const translator::Statement& statement);
   std::string Query(const translator::Query& query);
   std::string Expr(const translator::Expr& expr);
-  // An operand of an operator: parenthesised unless it is a single term.
-  std::string Operand(const translator::Expr& expr);
+  // An operand: parenthesised when its operator binds less strongly than `min_precedence`
+  // (the default asks for a single term).
+  std::string Operand(const translator::Expr& expr, int min_precedence = 8);
   std::string Name(const translator::Name& name) const;
   std::string Names(const std::vector<translator::Name>& names) const;
   std::string_view sql() const { return sql_; }
