@@ -13,8 +13,9 @@
 //
 // Generic forms, for code that works from the class table (the RPC layer, tests):
 //     toJSON(list, escape) / writeJSON(list, out, escape)   json_writer.h
+//     toValue(list, value, allocator)                        json_writer.h
 //     readJSON(json, listClass)                              json_reader.h
-//     units(), classes(), classDef(), classByType()          schema.h
+//     units(), classes(), classDef(), classByType(), fieldIndex()   schema.h
 // To embed a list's JSON in a larger RapidJSON document, write it with Writer::RawValue(text,
 // length, rapidjson::kObjectType) (or kNullType for "null").
 #pragma once

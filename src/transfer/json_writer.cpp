@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "transfer/utf8.h"
 
 namespace transfer {
@@ -217,6 +219,14 @@ void writeJSON(const List* list, std::string& out, Escape escape) {
         write<true>(*list, out);
     else
         write<false>(*list, out);
+}
+
+void toValue(const List* list, rapidjson::Value& out,
+             rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator) {
+    const std::string text = toJSON(list);
+    rapidjson::Document parsed(&allocator);
+    parsed.Parse(text.data(), text.size());
+    out.Swap(parsed);  // the written text is always valid JSON
 }
 
 }  // namespace transfer

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <rapidjson/fwd.h>
+
 #include "transfer/record.h"
 
 namespace transfer {
@@ -27,5 +29,11 @@ inline std::string toJSON(const List* list, Escape escape = Escape::Utf8) {
     writeJSON(list, out, escape);
     return out;
 }
+
+// The same JSON form as a RapidJSON value whose contents are allocated from `allocator` (usually
+// the answer document's), for code that builds its answer as a document. Writing the text with
+// Writer::RawValue is cheaper.
+void toValue(const List* list, rapidjson::Value& out,
+             rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);
 
 }  // namespace transfer

@@ -70,4 +70,11 @@ const UnitDef* unitOfList(ClassId list) {
     return nullptr;
 }
 
+std::optional<std::size_t> fieldIndex(ClassId cls, std::string_view name) {
+    const auto fields = classDef(cls).fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name) return i;
+    return std::nullopt;
+}
+
 }  // namespace transfer

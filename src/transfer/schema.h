@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -106,5 +107,8 @@ const ClassDef& classDef(ClassId id);
 ClassId classByType(std::string_view type);
 // The unit whose list class is `list`, or nullptr when `list` is no unit's list class.
 const UnitDef* unitOfList(ClassId list);
+// The position of the field named `name` ("FQtd_Registro") in `cls`, for code that is generic over
+// classes; code written for one class uses the field constants instead.
+std::optional<std::size_t> fieldIndex(ClassId cls, std::string_view name);
 
 }  // namespace transfer

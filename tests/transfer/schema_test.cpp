@@ -280,6 +280,13 @@ TEST(TransferSchema, TypeNamesResolveToTheirClass) {
         EXPECT_EQ(transfer::classByType(wrong), ClassId::None) << wrong;
 }
 
+TEST(TransferSchema, FieldsAreFoundByNameForGenericCode) {
+    EXPECT_EQ(transfer::fieldIndex(ClassId::TCliente, "FQtd_Registro"),
+              transfer::TCliente::FQtd_Registro.index);
+    EXPECT_EQ(transfer::fieldIndex(ClassId::TCliente, "FQTD_REGISTRO"), std::nullopt);
+    EXPECT_EQ(transfer::fieldIndex(ClassId::TParametro, "FQtd_Registro"), std::nullopt);
+}
+
 TEST(TransferSchema, FieldConstantsNameTheirClassAndPosition) {
     static_assert(transfer::TCliente::FCd_Cliente.index == 0);
     static_assert(transfer::TCliente::FContatoCliente.index == 14);

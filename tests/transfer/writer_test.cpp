@@ -167,6 +167,23 @@ TEST(TransferWriter, AppendsToTextAlreadyWritten) {
     EXPECT_EQ(answer, R"({"result":[)" + ModuloToJSON(&lista) + ",null]}");
 }
 
+TEST(TransferWriter, GivesARapidJsonValueForDocumentsBuiltInMemory) {
+    List lista(ClassId::TListaParametro);
+    Record& p = lista.add();
+    p.set(TParametro::FChave, "AO_USA_LOTE");
+    p.set(TParametro::FValor, "São \"S\"");
+    rapidjson::Document answer;
+    answer.SetObject();
+    rapidjson::Value list, missing;
+    toValue(&lista, list, answer.GetAllocator());
+    toValue(nullptr, missing, answer.GetAllocator());
+    EXPECT_TRUE(missing.IsNull());
+    const rapidjson::Value& row = list["fields"]["FListaParametro"][0];
+    EXPECT_STREQ(row["type"].GetString(), "utParametro.TParametro");
+    EXPECT_EQ(row["id"].GetInt(), 2);
+    EXPECT_STREQ(row["fields"]["FValor"].GetString(), "São \"S\"");
+}
+
 TEST(TransferWriter, MisuseIsAProgrammingError) {
     List modulos(ClassId::TListaModulo);
     EXPECT_THROW(ClienteToJSON(&modulos), std::logic_error);
