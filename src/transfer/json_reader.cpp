@@ -17,6 +17,15 @@ namespace {
 
 using rapidjson::Value;
 
+// Device text quoted in an error message: short, on one line, printable ASCII only, since the
+// message ends up in the log.
+std::string shown(std::string_view text) {
+    constexpr std::size_t kLongest = 64;
+    std::string out;
+    for (char c : text.substr(0, kLongest)) out += c >= 0x20 && c < 0x7F ? c : '?';
+    return text.size() > kLongest ? out + "..." : out;
+}
+
 class Reader {
 public:
     explicit Reader(List& list) : list_(list) {}
@@ -57,7 +66,7 @@ private:
         if (type == nullptr || !type->IsString()) fail("object without a \"type\" text");
         const std::string_view name(type->GetString(), type->GetStringLength());
         const ClassId cls = classByType(name);
-        if (cls == ClassId::None) fail("\"type\" names no transfer class: " + std::string(name));
+        if (cls == ClassId::None) fail("\"type\" names no transfer class: " + shown(name));
         return cls;
     }
 
