@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -70,8 +71,8 @@ template <bool Ascii>
 class Writer {
 public:
     // Writes at the end of `out`'s first `start` bytes, using the rest as room.
-    Writer(std::string& out, std::size_t start, std::size_t objects)
-        : out_(out), start_(start), pos_(start), ids_(objects, 0) {}
+    Writer(std::string& out, std::size_t start, const List& list)
+        : out_(out), start_(start), pos_(start), list_(list), ids_(list.objectCount(), 0) {}
     // Keeps what was written, or nothing of it when writing failed.
     ~Writer() { out_.resize(finished_ ? pos_ : start_); }
 
@@ -82,6 +83,8 @@ public:
             put("null");
             return;
         }
+        if (&record->owner() != &list_)  // only possible by editing a slot's items directly
+            throw std::logic_error("transfer object of another list in an array");
         const ClassText& text = texts_[static_cast<std::size_t>(record->cls())];
         std::uint32_t& id = ids_[record->serial()];
         if (id != 0) {  // already written in this conversion
@@ -175,6 +178,7 @@ private:
     std::string& out_;
     const std::size_t start_;
     std::size_t pos_;
+    const List& list_;
     bool finished_ = false;
     std::vector<std::uint32_t> ids_;  // by record serial; 0 while not yet written
     std::uint32_t lastId_ = 0;
@@ -203,7 +207,7 @@ template <bool Ascii>
 void write(const List& list, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + expectedSize(list));
-    Writer<Ascii> writer(out, start, list.objectCount());
+    Writer<Ascii> writer(out, start, list);
     writer.object(&list.root());
     writer.finish();
 }

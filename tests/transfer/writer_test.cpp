@@ -195,6 +195,9 @@ TEST(TransferWriter, MisuseIsAProgrammingError) {
     List clientes(ClassId::TListaCliente);
     EXPECT_THROW(clientes.append(clientes.root(), TListaCliente::FListaCliente, &foreign),
                  std::logic_error);
+    clientes.root().slot(0).items.push_back(&foreign);  // around the checks of append()
+    EXPECT_THROW(ClienteToJSON(&clientes), std::logic_error);
+    clientes.root().slot(0).items.pop_back();
     EXPECT_THROW(clientes.append(clientes.add(), TCliente::FEnderecoCliente,
                                  &clientes.create(ClassId::TContatoCliente)),
                  std::logic_error);
