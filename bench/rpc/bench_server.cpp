@@ -1,0 +1,55 @@
+// A stand-alone RPC server for load tests: the utility methods plus whatever domain modules are
+// built, listening on the given HTTP and TCP ports until SIGINT/SIGTERM.
+//
+//   rpc_bench_server <http port> <tcp port> [odbc connection string] [home folder]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "rpc/log/home_folder.h"
+#include "rpc/registry.h"
+#include "rpc/rpc_server.h"
+#include "rpc/server_methods.h"
+#include "rpc/utility_methods.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <http port> <tcp port> [odbc connection string] [home folder]\n", argv[0]);
+    return 2;
+  }
+  const std::string database = argc > 3 ? argv[3] : "";
+  const std::filesystem::path home = argc > 4 ? argv[4] : std::filesystem::temp_directory_path() / "rpc_bench_home";
+  std::filesystem::create_directories(home);
+  synclog::SetHomeFolder(home);
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  rpc::Registry registry;
+  rpc::registerUtilityMethods(registry, home);
+  rpc::RpcSettings settings;
+  settings.bindAddress = "127.0.0.1";
+  settings.httpPort = static_cast<std::uint16_t>(std::atoi(argv[1]));
+  settings.tcpPort = static_cast<std::uint16_t>(std::atoi(argv[2]));
+  settings.maxSessions = 5000;
+  if (const char* io = std::getenv("RPC_IO_THREADS")) settings.ioThreads = static_cast<unsigned>(std::atoi(io));
+  if (const char* workers = std::getenv("RPC_WORKERS")) settings.workerThreads = static_cast<unsigned>(std::atoi(workers));
+
+  rpc::RpcServer server(settings, registry, [database] {
+    rpc::ModuleEnvironment environment;
+    environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+    return std::make_unique<rpc::TServerMethods1>(std::move(environment));
+  });
+  server.start();
+  std::printf("listening http=%u tcp=%u\n", server.httpPort(), server.tcpPort());
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&signals, &received);
+  server.stop();
+  return 0;
+}

@@ -1,0 +1,67 @@
+#include "rpc/rpc_config.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "config/crypt.h"
+
+namespace rpc {
+namespace {
+
+std::uint64_t readNumber(const config::IniFile& file, std::string_view key, std::uint64_t low, std::uint64_t high,
+                         std::uint64_t fallback) {
+  const std::optional<std::string> text = file.Read(kRpcSection, key);
+  if (!text || text->empty()) return fallback;
+  std::uint64_t value = 0;
+  const char* end = text->data() + text->size();
+  auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc() || ptr != end || value < low || value > high) {
+    throw std::invalid_argument("[RPC] " + std::string(key) + ": \"" + *text + "\" não é um número de " +
+                                std::to_string(low) + " a " + std::to_string(high));
+  }
+  return value;
+}
+
+std::string readText(const config::IniFile& file, std::string_view key, const std::string& fallback) {
+  const std::optional<std::string> text = file.Read(kRpcSection, key);
+  return text && !text->empty() ? *text : fallback;
+}
+
+std::string readEnciphered(const config::IniFile& file, std::string_view key) {
+  const std::string text = readText(file, key, "");
+  try {
+    return config::Crypt("D", text);
+  } catch (const config::CryptConversionError&) {
+    throw std::invalid_argument("[RPC] " + std::string(key) + ": valor cifrado inválido");
+  }
+}
+
+}  // namespace
+
+void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  s.bindAddress = readText(file, "ENDERECO", s.bindAddress);
+  s.dsContext = readText(file, "CONTEXTO_DS", s.dsContext);
+  s.restContext = readText(file, "CONTEXTO_REST", s.restContext);
+  s.maxBodyBytes = readNumber(file, "MAX_BYTES_REQUISICAO", 1024, 1ull << 31, s.maxBodyBytes);
+  s.maxHeaderBytes = readNumber(file, "MAX_BYTES_CABECALHO", 1024, 1u << 20, s.maxHeaderBytes);
+  s.idleConnectionTimeout = seconds(readNumber(file, "TEMPO_CONEXAO_OCIOSA", 1, 86400,
+                                               std::chrono::duration_cast<seconds>(s.idleConnectionTimeout).count()));
+  s.sessionTimeout =
+      minutes(readNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
+  s.maxSessions = readNumber(file, "MAX_SESSOES", 1, 100000, s.maxSessions);
+  s.ioThreads = static_cast<unsigned>(readNumber(file, "THREADS_REDE", 1, 64, s.ioThreads));
+  s.workerThreads = static_cast<unsigned>(readNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
+  s.drainTimeout =
+      seconds(readNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
+  s.user = readEnciphered(file, "USUARIO");
+  s.password = readEnciphered(file, "SENHA");
+  s.tlsCertificateFile = readText(file, "CERTIFICADO_TLS", s.tlsCertificateFile);
+  s.tlsKeyFile = readText(file, "CHAVE_TLS", s.tlsKeyFile);
+  if (s.tlsCertificateFile.empty() != s.tlsKeyFile.empty()) {
+    throw std::invalid_argument("[RPC] CERTIFICADO_TLS e CHAVE_TLS devem ser informados juntos");
+  }
+}
+
+}  // namespace rpc
