@@ -28,8 +28,7 @@ class TerminalOperator final : public OperatorPrompt {
   bool AskYesNo(const std::string& title, const std::string& text) override {
     Write("\n== " + title + " ==\n" + LineBreaks(text) + "\n");
     for (;;) {
-      Write("[S/N]: ");
-      const std::optional<std::string> answer = ReadLine(true);
+      const std::optional<std::string> answer = ReadLine("[S/N]: ", true);
       if (!answer) return false;
       if (*answer == "S" || *answer == "s" || *answer == "Sim" || *answer == "sim") return true;
       if (*answer == "N" || *answer == "n" || *answer == "Não" || *answer == "não") return false;
@@ -54,8 +53,7 @@ class TerminalOperator final : public OperatorPrompt {
   }
 
   bool Ask(const std::string& prompt, bool echo, std::string& value) {
-    Write(prompt);
-    const std::optional<std::string> answer = ReadLine(echo);
+    const std::optional<std::string> answer = ReadLine(prompt, echo);
     if (!echo) Write("\n");
     if (!answer) return false;
     if (!answer->empty()) value = *answer;
@@ -71,15 +69,17 @@ class TerminalOperator final : public OperatorPrompt {
     }
   }
 
-  // One line without its end; nothing at end of input.
-  std::optional<std::string> ReadLine(bool echo) {
+  // Shows the prompt and reads one line without its end; nothing at end of input. Without echo, the
+  // echo is off before the prompt appears, so nothing typed after it is ever shown.
+  std::optional<std::string> ReadLine(const std::string& prompt, bool echo) {
     termios saved{};
     const bool hide = !echo && ::tcgetattr(fd_, &saved) == 0;
     if (hide) {
       termios quiet = saved;
       quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      ::tcsetattr(fd_, TCSAFLUSH, &quiet);
+      ::tcsetattr(fd_, TCSANOW, &quiet);
     }
+    Write(prompt);
     std::string line;
     bool ended = false;
     for (;;) {
@@ -93,7 +93,7 @@ class TerminalOperator final : public OperatorPrompt {
       if (c == '\n') break;
       if (c != '\r') line.push_back(c);
     }
-    if (hide) ::tcsetattr(fd_, TCSAFLUSH, &saved);
+    if (hide) ::tcsetattr(fd_, TCSANOW, &saved);
     if (ended) return std::nullopt;
     return line;
   }

@@ -32,20 +32,24 @@ void OnStopSignal(int) {
   errno = saved;
 }
 
-// Serves until SIGTERM or SIGINT arrives.
+// Serves until SIGTERM or SIGINT arrives. Until then (during start-up) both keep their default
+// action, so an operator can interrupt a prompt.
 void WaitForStop() {
-  if (::pipe2(stop_pipe, O_CLOEXEC) != 0) {
-    ::pause();
-    return;
-  }
+  const bool piped = ::pipe2(stop_pipe, O_CLOEXEC) == 0;
   struct sigaction action {};
-  action.sa_handler = OnStopSignal;
+  action.sa_handler = piped ? OnStopSignal : SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  synclog::P_Gera_Log("Serviço SyncService_Calvet em execução");
+  if (!piped) {
+    ::pause();
+    return;
+  }
   char byte;
   while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
+  synclog::P_Gera_Log("Serviço SyncService_Calvet finalizado");
 }
 
 int RunStep(const Switches& switches, const config::ProcessSettings& settings,

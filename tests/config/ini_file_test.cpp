@@ -2,15 +2,15 @@
 #include <sys/stat.h>
 
 #include "config/ini_file.h"
-#include "temp_folder.h"
+#include "tests/support/erp_database.h"
 
 namespace {
 
 using config::IniError;
 using config::IniFile;
-using testtemp::ReadFile;
-using testtemp::TempFolder;
-using testtemp::WriteFile;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 TEST(IniFileTest, NamesMatchCaseInsensitivelyAndFileOrderIsKept) {
   const IniFile file = IniFile::FromText(
@@ -25,7 +25,7 @@ TEST(IniFileTest, NamesMatchCaseInsensitivelyAndFileOrderIsKept) {
 }
 
 TEST(IniFileTest, EveryWriteIsOnDiskAtOnceAndKeepsTheRestOfTheFile) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "Korvylk32.dll";
   WriteFile(path, "; feito à mão\n[SINCRONISMO]\nPORTA_SINCRONISMO=211\n\n[OUTRA]\nx=1\n");
   IniFile file(path);
@@ -48,7 +48,7 @@ TEST(IniFileTest, ValuesReadBackExactly) {
                                 "\"aspas\"", "\"",              "meio \"aspas\" meio",
                                 "ação ñ €",  "a=b;c[d]",        "\t",
                                 "\"\"",      "Driver={PostgreSQL Unicode};Server=x;Pwd=p;"};
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "teste.ini";
   IniFile file(path);
   for (std::size_t i = 0; i < std::size(values); ++i)
@@ -70,7 +70,7 @@ TEST(IniFileTest, NamesAndValuesTheFormatCannotHoldAreRefusedAndNothingIsWritten
       {"A]B", "k", "v"},             {"", "k", "v"},           {"S\nT", "k", "v"},
       {"S", "k", std::string("nul\0x", 5)},
   };
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "teste.ini";
   WriteFile(path, "[S]\nk=original\n");
   IniFile file(path);
@@ -82,7 +82,7 @@ TEST(IniFileTest, NamesAndValuesTheFormatCannotHoldAreRefusedAndNothingIsWritten
 }
 
 TEST(IniFileTest, ANewFileIsReadableByItsOwnerOnlyAndAnExistingOneKeepsItsMode) {
-  TempFolder folder;
+  TempDir folder;
   IniFile created(folder / "novo.ini");
   created.WriteString("S", "k", "v");
   struct stat info {};
@@ -98,7 +98,7 @@ TEST(IniFileTest, ANewFileIsReadableByItsOwnerOnlyAndAnExistingOneKeepsItsMode) 
 }
 
 TEST(IniFileTest, AFileThatCannotBeWrittenGivesAClearErrorAndKeepsTheValuesInMemory) {
-  TempFolder folder;
+  TempDir folder;
   IniFile file(folder / "sem_pasta" / "teste.ini");
   EXPECT_THROW(file.WriteString("S", "k", "v"), IniError);
   EXPECT_FALSE(file.ValueExists("S", "k"));

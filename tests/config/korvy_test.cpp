@@ -3,22 +3,22 @@
 #include "config/crypt.h"
 #include "config/korvy.h"
 #include "rpc/log/home_folder.h"
-#include "temp_folder.h"
+#include "tests/support/erp_database.h"
 
 namespace {
 
 using config::Crypt;
 using config::IniFile;
-using testtemp::ReadFile;
-using testtemp::TempFolder;
-using testtemp::WriteFile;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 bool IsHexOfLength(const std::string& text, std::size_t length) {
   return text.size() == length && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
 TEST(KorvyTest, APlainConnectionSectionIsEncipheredInPlace) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "Korvylk32.dll";
   WriteFile(path,
             "[CONEXAO]\nUSUARIO=vendas\nPASS=s3nh@ forte\nSERVER=ERP_PROD\n"
@@ -53,7 +53,7 @@ TEST(KorvyTest, APlainConnectionSectionIsEncipheredInPlace) {
 }
 
 TEST(KorvyTest, EmptyPlainValuesAreWrittenEmptyAndLoadEmpty) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "k.ini";
   WriteFile(path, "[conexao]\nUSUARIO=\n");
   IniFile plain(path);
@@ -87,7 +87,7 @@ TEST(KorvyTest, LookupFindsEntriesByDecipheringAndSkipsWhatCannotBeDeciphered) {
 }
 
 TEST(KorvyTest, APlainSectionBesideAnEncipheredOneAddsASecondAndTheFirstMatchWins) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "Korvylk32.dll";
   WriteFile(path, "[" + Crypt("C", "CONEXAO") + "]\n" + Crypt("C", "USUARIO") + "=" +
                       Crypt("C", "antigo") + "\n[CONEXAO]\nUSUARIO=novo\n");
@@ -98,7 +98,7 @@ TEST(KorvyTest, APlainSectionBesideAnEncipheredOneAddsASecondAndTheFirstMatchWin
 }
 
 TEST(KorvyTest, StoringReplacesTheCiphertextUnderTheStoredNamesOrAddsTheEntry) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "Korvylk32.dll";
   WriteFile(path, "[CONEXAO]\nUSUARIO=velho\nPASS=velha\n");
   IniFile file(path);
@@ -120,7 +120,7 @@ TEST(KorvyTest, StoringReplacesTheCiphertextUnderTheStoredNamesOrAddsTheEntry) {
 }
 
 TEST(KorvyTest, PortRepairWritesTheDefaultAndDropsTheObsoleteSection) {
-  TempFolder folder;
+  TempDir folder;
   const auto path = folder / "Korvylk32.dll";
   WriteFile(path, "[CONEXAO_SYNC]\nIP=1.2.3.4\n[SINCRONISMO]\nOUTRA=1\n");
   IniFile file(path);
@@ -132,7 +132,7 @@ TEST(KorvyTest, PortRepairWritesTheDefaultAndDropsTheObsoleteSection) {
 }
 
 TEST(KorvyTest, TheFileBesideTheServerWinsOverTheSystemFolderAndTheChoiceIsLogged) {
-  TempFolder home, system;
+  TempDir home, system;
   synclog::SetHomeFolder(home.path());
   EXPECT_EQ(config::CaminhoArquivoIni(home.path(), system.path()), std::filesystem::path());
   WriteFile(system / "Korvylk32.dll", "[S]\n");

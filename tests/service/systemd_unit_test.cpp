@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "service/systemd_unit.h"
-#include "temp_folder.h"
+#include "tests/support/erp_database.h"
 
 namespace {
 
-using testtemp::ReadFile;
-using testtemp::TempFolder;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem) {
-  TempFolder units;
+  TempDir units;
   const service::UnitPlan plan{"/opt/sync dir/sync_service", "/srv/sync 100%", "/etc/outra/"};
   const auto unit = service::InstallUnit(units.path(), plan);
   EXPECT_EQ(unit, units / "SyncService_Calvet.service");
@@ -35,7 +35,7 @@ TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem)
 }
 
 TEST(SystemdUnitTest, AFolderThatCannotTakeTheUnitIsAClearError) {
-  TempFolder units;
+  TempDir units;
   try {
     service::InstallUnit(units / "nao-existe", {"/x/sync_service", "/srv", {}});
     FAIL();

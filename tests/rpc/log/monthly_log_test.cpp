@@ -7,14 +7,14 @@
 
 #include "rpc/log/home_folder.h"
 #include "rpc/log/monthly_log.h"
-#include "temp_folder.h"
+#include "tests/support/erp_database.h"
 
 namespace {
 
 using std::chrono::system_clock;
 using synclog::MonthlyLog;
-using testtemp::ReadFile;
-using testtemp::TempFolder;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 system_clock::time_point Local(int year, int month, int day, int hour = 12, int minute = 0,
                                int second = 0) {
@@ -34,7 +34,7 @@ synclog::Clock FixedClock(system_clock::time_point moment) {
 }
 
 TEST(MonthlyLogTest, FirstLineOfAMonthCreatesTheFolderAndAFileWithExactlyThatLine) {
-  TempFolder home;
+  TempDir home;
   MonthlyLog log(home.path(), FixedClock(Local(2024, 3, 5, 14, 7, 9)));
   log.Append(synclog::kStartupSeparator, "ControlaCreate");
 
@@ -44,7 +44,7 @@ TEST(MonthlyLogTest, FirstLineOfAMonthCreatesTheFolderAndAFileWithExactlyThatLin
 }
 
 TEST(MonthlyLogTest, LinesGoToTheFileOfTheirMonthAndAreAppended) {
-  TempFolder home;
+  TempDir home;
   system_clock::time_point now = Local(2024, 1, 31, 23, 59, 58);
   MonthlyLog log(home.path(), [&now] { return now; });
   log.Append(synclog::kStartupSeparator, "janeiro 1");
@@ -78,7 +78,7 @@ TEST(MonthlyLogTest, TimestampLeavesOutTheTimeOnlyAtExactlyMidnight) {
 }
 
 TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndTextIsWrittenUnchanged) {
-  TempFolder home;
+  TempDir home;
   MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10, 9, 0, 0)));
   log.Append(synclog::kSessionSeparator, "ListaModulo - Query aberta");
   log.Append(synclog::kSessionSeparator, "linha 1\r\nlinha 2 com acentuação");
@@ -88,9 +88,9 @@ TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndTextIsWrittenUnchanged
 }
 
 TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
-  TempFolder home;
+  TempDir home;
   // LOG exists as a plain file, so neither the folder nor the month's file can be created.
-  testtemp::WriteFile(home.path() / "LOG", "not a folder");
+  testsupport::WriteFile(home.path() / "LOG", "not a folder");
   MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10)));
   log.Append(synclog::kStartupSeparator, "perdida");
   EXPECT_EQ(ReadFile(home.path() / "LOG"), "not a folder");
@@ -100,7 +100,7 @@ TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
 }
 
 TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
-  TempFolder home;
+  TempDir home;
   constexpr int kThreads = 8;
   constexpr int kLines = 250;
   std::vector<std::thread> threads;
@@ -136,7 +136,7 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
 }
 
 TEST(MonthlyLogTest, ProcessWritersLogUnderTheHomeFolderWithTheProcessClock) {
-  TempFolder home;
+  TempDir home;
   synclog::SetHomeFolder(home.path());
   synclog::SetProcessClock(FixedClock(Local(2025, 11, 2, 7, 5, 3)));
   synclog::P_Gera_Log("Iniciando aplicação");
