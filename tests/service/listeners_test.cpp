@@ -1,29 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include <boost/asio.hpp>
-
+#include "port_probe.h"
 #include "service/listeners.h"
 
 namespace {
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
-
-std::uint16_t FreePort() {
-  asio::io_context io;
-  tcp::acceptor probe(io, tcp::endpoint(tcp::v4(), 0));
-  return probe.local_endpoint().port();
-}
-
-bool Accepts(std::uint16_t port) {
-  asio::io_context io;
-  tcp::socket socket(io);
-  boost::system::error_code error;
-  socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port), error);
-  return !error;
-}
+using porttest::Accepts;
+using porttest::FreePort;
 
 TEST(ListenersTest, ListenersBindBothPortsAndReportAPortInUse) {
   service::ServerContext context;

@@ -2,43 +2,24 @@
 // configuration file and systemd unit folder.
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include <boost/asio.hpp>
 #include <random>
 
 #include "config/crypt.h"
 #include "config/ini_file.h"
 #include "config/korvy.h"
 #include "tests/support/erp_database.h"
+#include "port_probe.h"
 #include "service_runner.h"
 #include "tests/support/erp_database.h"
 
 namespace {
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
+using porttest::Accepts;
+using porttest::PortFree;
 using servicetest::ServiceRun;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-
-bool PortFree(std::uint16_t port) {
-  asio::io_context io;
-  tcp::acceptor acceptor(io);
-  boost::system::error_code error;
-  acceptor.open(tcp::v4(), error);
-  if (!error) acceptor.bind(tcp::endpoint(tcp::v4(), port), error);
-  return !error;
-}
-
-bool Accepts(std::uint16_t port) {
-  asio::io_context io;
-  tcp::socket socket(io);
-  boost::system::error_code error;
-  socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port), error);
-  return !error;
-}
 
 // A port text whose HTTP port and derived TCP port are both free now.
 std::string FreePortText() {
