@@ -38,16 +38,17 @@ if [ -n "${SYNC_ERP_PORT:-}" ]; then
   database="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=$bench_db;Uid=$SYNC_ERP_USER;Pwd=$SYNC_ERP_PASSWORD;"
 fi
 
-start_server() {  # <http port> <database>
+started=""
+start_server() {  # <http port> <database>; sets $started to the server's pid
   "$server" "$1" $(( $1 + 1 )) "$2" "$home" > "$home/server-$1.log" 2>&1 &
-  pids+=($!)
+  started=$!
+  pids+=("$started")
   for _ in $(seq 100); do grep -q listening "$home/server-$1.log" 2>/dev/null && break; sleep 0.05; done
-  echo $!
 }
 session_of() { curl -s -D - -o /dev/null "http://127.0.0.1:$1$echo_path" | tr -d '\r' | sed -n 's/^[Pp]ragma: dssession=\([0-9a-f]*\).*/\1/p'; }
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 
-pid=$(start_server "$http" "$database")
+start_server "$http" "$database"
 session=$(session_of "$http")
 for c in 1 64; do
   t=$(( c < 2 ? 1 : 2 ))
@@ -66,7 +67,8 @@ fi
 
 # Memory per idle session, without a database connection behind the sessions.
 idle_port=$((http + 10))
-idle_pid=$(start_server "$idle_port" "")
+start_server "$idle_port" ""
+idle_pid=$started
 idle_sessions=${IDLE_SESSIONS:-1000}
 "$load" "$idle_port" 1 0 "$echo_path" > /dev/null  # first session: lazy initialisation out of the way
 before=$(rss_kib "$idle_pid")
