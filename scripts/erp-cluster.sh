@@ -119,7 +119,8 @@ start_server() {
     echo "$port" > "$state/port"
     touch "$state/server.log"
     if [ "$(id -u)" = 0 ]; then chown postgres: "$state/server.log"; fi
-    if as_pg "$pgbin/pg_ctl" -D "$d" -l "$state/server.log" -w -t 60 -o "-p $port" start >/dev/null 2>&1; then
+    # 9>&-: the server must not inherit the lock file descriptor of "start".
+    if as_pg "$pgbin/pg_ctl" -D "$d" -l "$state/server.log" -w -t 60 -o "-p $port" start >/dev/null 2>&1 9>&-; then
       return 0
     fi
     tries=$(( tries + 1 ))
@@ -145,8 +146,11 @@ build_template() {
   psql_erp -d "$building" -c "CREATE EXTENSION IF NOT EXISTS orafce" \
     -c "CREATE SCHEMA IF NOT EXISTS $erp_user AUTHORIZATION $erp_user"
   # Role settings reach every database created from the template (database settings would not).
+  # nls_date_format: Oracle's default for territory BRAZIL is DD/MM/RR, shown as DD/MM/YY (orafce has
+  # no RR in TO_CHAR); it is what TO_CHAR(date) without a mask gives.
   psql_erp -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
-    -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'"
+    -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
+    -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'"
   local f
   for f in $(cd "$root/erp" && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
     if ! psql_erp -d "$building" -1 -f "$root/erp/$f" >"$state/load.log" 2>&1; then

@@ -37,6 +37,8 @@ TEST(ErpSchema, DatesHaveOracleArithmetic) {
   EXPECT_EQ(One(*c, "SELECT current_schema()"), "erp");
   EXPECT_EQ(One(*c, "SELECT current_setting('orafce.timezone') = current_setting('TimeZone')"), "1");
   EXPECT_EQ(One(*c, "SELECT to_char(1234.5, 'FM999G999G990D90')"), "1.234,50");
+  // The session's default date format is Oracle's for territory BRAZIL (DD/MM/RR).
+  EXPECT_EQ(One(*c, "SELECT to_char(to_date('31/12/2024 10:30', 'DD/MM/YYYY HH24:MI'))"), "31/12/24");
 }
 
 TEST(ErpSchema, VerificaParametroPrefersTheLongValue) {
