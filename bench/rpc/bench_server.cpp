@@ -1,4 +1,4 @@
-// A stand-alone RPC server for load tests: the utility methods plus whatever domain modules are
+// A stand-alone RPC server for load tests: the utility methods plus the access lists when they are
 // built, listening on the given HTTP and TCP ports until SIGINT/SIGTERM.
 //
 //   rpc_bench_server <http port> <tcp port> [odbc connection string] [home folder]
@@ -13,6 +13,9 @@
 #include "rpc/rpc_server.h"
 #include "rpc/server_methods.h"
 #include "rpc/utility_methods.h"
+#ifdef RPC_BENCH_WITH_LISTS
+#include "lists/access_lists.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -32,6 +35,9 @@ int main(int argc, char** argv) {
 
   rpc::Registry registry;
   rpc::registerUtilityMethods(registry, home);
+#ifdef RPC_BENCH_WITH_LISTS
+  lists::registerAccessLists(registry);
+#endif
   rpc::RpcSettings settings;
   settings.bindAddress = "127.0.0.1";
   settings.httpPort = static_cast<std::uint16_t>(std::atoi(argv[1]));
