@@ -10,9 +10,9 @@
 #   erp-cluster.sh psql [ARGS]    psql as the ERP user (default database: the template is not
 #                                 connectable, so pass -d NAME)
 #
-# State lives in $SYNC_ERP_STATE (default <repo>/.state/erp): data/ (the cluster; or a folder under
-# /var/tmp when the postgres user cannot reach the state folder), port, template.hash, server.log,
-# env. No system service is used; works as root (through runuser -u postgres) or as any other user.
+# State lives in $SYNC_ERP_STATE (default <repo>/.state/erp): data/ and data.log (the cluster and its
+# server log; both under /var/tmp instead when the postgres user cannot reach the state folder), port,
+# template.hash, env. No system service is used; works as root (through runuser -u postgres) or as any other user.
 # The template database is rebuilt whenever the contents of erp/*.sql change (hash check): the files
 # are loaded in sorted file-name order, each one in its own transaction, stopping at the first error.
 set -euo pipefail
@@ -117,14 +117,14 @@ start_server() {
   while :; do
     while ! port_free "$port"; do port=$(( port + 1 )); done
     echo "$port" > "$state/port"
-    touch "$state/server.log"
-    if [ "$(id -u)" = 0 ]; then chown postgres: "$state/server.log"; fi
+    touch "$d.log"
+    if [ "$(id -u)" = 0 ]; then chown postgres: "$d.log"; fi
     # 9>&-: the server must not inherit the lock file descriptor of "start".
-    if as_pg "$pgbin/pg_ctl" -D "$d" -l "$state/server.log" -w -t 60 -o "-p $port" start >/dev/null 2>&1 9>&-; then
+    if as_pg "$pgbin/pg_ctl" -D "$d" -l "$d.log" -w -t 60 -o "-p $port" start >/dev/null 2>&1 9>&-; then
       return 0
     fi
     tries=$(( tries + 1 ))
-    [ $tries -lt 5 ] || { tail -n 20 "$state/server.log" >&2 || true; die "the cluster did not start"; }
+    [ $tries -lt 5 ] || { tail -n 20 "$d.log" >&2 || true; die "the cluster did not start"; }
     port=$(( port + 1 ))
   done
 }
