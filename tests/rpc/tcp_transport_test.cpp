@@ -101,3 +101,21 @@ TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TcpTransport, ClosesIdleConnectionsAndEndsTheirSessions) {
+  rpctest::TestServer server([] {
+    rpctest::TestServerOptions options;
+    options.settings = [](rpc::RpcSettings& s) { s.idleConnectionTimeout = std::chrono::milliseconds(200); };
+    return options;
+  }());
+  const int before = server.openDatabaseSessions();
+  rpctest::TcpClient client(server.tcp());
+  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"), R"({"result":["x"]})");
+  EXPECT_EQ(server.openDatabaseSessions(), before + 1);
+  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before; }));
+  EXPECT_FALSE(client.call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));
+}
+
+}  // namespace
