@@ -1,0 +1,62 @@
+// tests/support itself: the per-test database and the temporary folder.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "db/query.h"
+#include "tests/support/erp_database.h"
+
+namespace {
+
+void CreateWithoutEnvironment() {
+  try {
+    testsupport::ErpDatabase erp;
+  } catch (const std::runtime_error&) {
+  }
+}
+
+TEST(TestSupport, MissingEnvironmentFailsTheTestWithAClearMessage) {
+  const char* host = std::getenv("SYNC_ERP_HOST");
+  const std::string saved = host ? host : "";
+  ::unsetenv("SYNC_ERP_HOST");
+  EXPECT_NONFATAL_FAILURE(CreateWithoutEnvironment(), "SYNC_ERP_HOST is not set");
+  if (!saved.empty()) ::setenv("SYNC_ERP_HOST", saved.c_str(), 1);
+}
+
+TEST(TestSupport, EachDatabaseIsFreshAndDroppedAfterwards) {
+  std::string first_name;
+  {
+    testsupport::ErpDatabase a;
+    testsupport::ErpDatabase b;
+    EXPECT_NE(a.name(), b.name());
+    a.Exec("INSERT INTO modulo_mobile VALUES (1, 'só em a')");
+    auto conn_b = b.Connect();
+    db::Query q(*conn_b);
+    q.Open("SELECT COUNT(*) QTD FROM MODULO_MOBILE");
+    EXPECT_EQ(q.row(0).Text("QTD"), "0");
+    EXPECT_NE(a.connection_string().find("Database=" + a.name() + ";"), std::string::npos);
+    first_name = a.name();
+  }
+  testsupport::ErpDatabase c;
+  auto conn_c = c.Connect();
+  db::Query q(*conn_c);
+  q.Open("SELECT COUNT(*) QTD FROM pg_database WHERE datname = '" + first_name + "'", {}, db::Sql::kNative);
+  EXPECT_EQ(q.row(0).Text("QTD"), "0");
+}
+
+TEST(TestSupport, TempDirIsRemovedWithItsContents) {
+  std::filesystem::path kept;
+  {
+    testsupport::TempDir dir;
+    kept = dir.path();
+    ASSERT_TRUE(std::filesystem::is_directory(kept));
+    testsupport::WriteFile(dir / "sub/a.txt", "conteúdo");
+    EXPECT_EQ(testsupport::ReadFile(dir / "sub/a.txt"), "conteúdo");
+  }
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_THROW(testsupport::ReadFile(kept / "nope"), std::runtime_error);
+}
+
+}  // namespace
