@@ -208,6 +208,12 @@ std::string encodeResult(const Call& call, const Result& result, JsonStyle style
   return out;
 }
 
+std::string encodePlatformName(JsonStyle style) {
+  std::string out = "{\"result\":[";
+  appendJsonString(out, "Linux", style);
+  return out + "]}";
+}
+
 std::string encodeMessage(std::string_view key, std::string_view message, JsonStyle style) {
   std::string out = "{";
   appendJsonString(out, key, style);

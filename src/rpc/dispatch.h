@@ -31,6 +31,9 @@ bool answersRawStream(const MethodSpec& method, bool jsonRequested);
 // {"result":[<out args in order>, <return value>]}
 std::string encodeResult(const Call& call, const Result& result, JsonStyle style);
 
+// The platform name DSAdmin.GetPlatformName answers, in its envelope: {"result":["Linux"]}.
+std::string encodePlatformName(JsonStyle style);
+
 // {"<key>":"<message>"}
 std::string encodeMessage(std::string_view key, std::string_view message, JsonStyle style);
 

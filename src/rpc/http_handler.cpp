@@ -127,10 +127,7 @@ HttpResponse adminCall(RpcServer& server, const ResponseContext& context, const 
     if (!session) return makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
   }
   if (equalsIgnoreCase(target.methodName, "GetPlatformName")) {
-    std::string body = "{\"result\":[";
-    appendJsonString(body, "Linux", style);
-    body += "]}";
-    HttpResponse response = makeResponse(context, 200, std::move(body), false);
+    HttpResponse response = makeResponse(context, 200, encodePlatformName(style), false);
     if (session) setSessionHeader(response, server, *session);
     return response;
   }

@@ -84,9 +84,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
 
     const JsonStyle style{request->ascii};
     if (equalsIgnoreCase(request->className, "DSAdmin") && equalsIgnoreCase(request->methodName, "GetPlatformName")) {
-      std::string body = "{\"result\":[";
-      appendJsonString(body, "Linux", style);
-      return answer(body + "]}", false);
+      return answer(encodePlatformName(style), false);
     }
     const MethodSpec* method =
         equalsIgnoreCase(request->className, "TServerMethods1") ? findMethod(request->methodName) : nullptr;
