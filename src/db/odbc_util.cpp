@@ -243,22 +243,24 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_
     }
     return Value::Text(std::move(bytes));
   }
-  // Text: UTF-16 from the driver, UTF-8 to the caller; long values arrive in pieces.
+  // Text: UTF-16 from the driver, UTF-8 to the caller. Long values arrive in pieces, which are
+  // joined before converting (a surrogate pair may straddle two pieces).
   SQLWCHAR buf[1024];
-  std::string text;
+  const std::size_t cap = sizeof buf / sizeof buf[0] - 1;
+  std::basic_string<SQLWCHAR> pieces;
   for (;;) {
     SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf, sizeof buf, &ind);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, st);
     if (ind == SQL_NULL_DATA) return Value();
-    const std::size_t cap = sizeof buf / sizeof buf[0] - 1;
-    std::size_t chars = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cap)
-                            ? cap
-                            : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
-    AppendUtf8(buf, chars, text);
-    if (rc == SQL_SUCCESS) break;
+    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                      (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cap);
+    const std::size_t chars = more ? cap : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
+    if (!more && pieces.empty()) return Value::Text(ToUtf8(buf, chars));
+    pieces.append(buf, chars);
+    if (!more) break;
   }
-  return Value::Text(std::move(text));
+  return Value::Text(ToUtf8(pieces.data(), pieces.size()));
 }
 
 void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool empty_as_null, ParamBuffer& buf) {

@@ -124,6 +124,12 @@ TEST_F(QueryTest, LongTextArrivesWhole) {
   q.Execute("INSERT INTO AMOSTRA (CD, OBS) VALUES (11, :OBS)", {{"OBS", Value::Text(big)}});
   q.Open("SELECT OBS FROM AMOSTRA WHERE CD = 11");
   EXPECT_EQ(q.row(0).Text("OBS"), big);
+  // Characters outside the BMP straddle the driver's pieces at odd offsets.
+  std::string emoji = "a";
+  for (int i = 0; i < 1500; ++i) emoji += "😀";
+  q.Execute("UPDATE AMOSTRA SET OBS = :OBS WHERE CD = 11", {{"OBS", Value::Text(emoji)}});
+  q.Open("SELECT OBS FROM AMOSTRA WHERE CD = 11");
+  EXPECT_EQ(q.row(0).Text("OBS"), emoji);
 }
 
 TEST_F(QueryTest, ManyRowsInBlocksKeepOrderNullsAndKinds) {
