@@ -42,7 +42,8 @@ struct ServerContext {
   config::CredentialsStore* credentials = nullptr;  // connection values for each new session
 };
 
-// Builds the server's listeners (defined in rpc_listeners.cpp).
+// Builds the server's listeners (defined in rpc_listeners.cpp). The context belongs to the process
+// and outlives the listeners; start-up fills in config_file before the first Start.
 std::unique_ptr<Listeners> MakeRpcListeners(const ServerContext& context);
 
 }  // namespace service
