@@ -184,7 +184,13 @@ case "$cmd" in
     flock 9
     d=$(data_dir)
     [ -f "$d/PG_VERSION" ] || init_cluster "$d"
-    is_running || start_server "$d"
+    if ! is_running; then
+      start_server "$d"
+      # Nothing can be using the cluster yet: drop per-test databases left by crashed test runs.
+      for stale in $(psql_erp -d postgres -tAc "SELECT datname FROM pg_database WHERE datname ~ '^t_[0-9]+_[0-9]+_[0-9a-f]+(_late)?\$'"); do
+        psql_erp -d postgres -c "DROP DATABASE IF EXISTS $stale WITH (FORCE)" >/dev/null || true
+      done
+    fi
     h=$(erp_hash)
     if [ "$(cat "$state/template.hash" 2>/dev/null || true)" != "$h" ] || ! template_exists; then
       build_template
