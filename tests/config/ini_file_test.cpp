@@ -24,6 +24,12 @@ TEST(IniFileTest, NamesMatchCaseInsensitivelyAndFileOrderIsKept) {
   EXPECT_FALSE(file.ValueExists("alfa", "b"));
 }
 
+TEST(IniFileTest, AByteOrderMarkBeforeTheFirstSectionIsIgnored) {
+  const IniFile file = IniFile::FromText("\xEF\xBB\xBF[CONEXAO]\r\nUSUARIO=vendas\r\n");
+  EXPECT_EQ(file.ReadString("CONEXAO", "USUARIO", ""), "vendas");
+  EXPECT_EQ(file.Text(), "[CONEXAO]\r\nUSUARIO=vendas\r\n");
+}
+
 TEST(IniFileTest, EveryWriteIsOnDiskAtOnceAndKeepsTheRestOfTheFile) {
   TempDir folder;
   const auto path = folder / "Korvylk32.dll";
