@@ -98,7 +98,7 @@ IniFile IniFile::FromText(std::string_view text) {
 
 void IniFile::Parse(std::string_view text) {
   // Editors on Windows often start a UTF-8 file with a byte-order mark; it is not part of the text.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
