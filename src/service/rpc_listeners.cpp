@@ -1,83 +1,86 @@
-// Placeholder listeners until the RPC transports plug in here: they bind the HTTP and TCP ports, so
-// a port in use is reported for real, and close every connection they accept.
-#include <utility>  // before Boost.Asio, whose coroutine header needs std::exchange
-
-#include <boost/asio.hpp>
-#include <optional>
-#include <string>
-#include <thread>
-
+// The server's listeners: the RPC layer's HTTP and TCP transports with the published methods of
+// every module built into this executable.
 #include "service/listeners.h"
+
+#include <boost/system/system_error.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "config/ini_file.h"
+#include "config/settings.h"
+#include "rpc/registry.h"
+#include "rpc/rpc_config.h"
+#include "rpc/rpc_server.h"
+#include "rpc/server_methods.h"
+#include "rpc/utility_methods.h"
 
 namespace service {
 namespace {
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
-
-class PlaceholderListeners final : public Listeners {
+class RpcListeners final : public Listeners {
  public:
-  ~PlaceholderListeners() override { Stop(); }
+  // The context is read at every start: start-up fills in the configuration file later.
+  explicit RpcListeners(const ServerContext& context) : context_(context) {
+    // Every module built into the server registers its method bodies here; the published methods
+    // of a module not registered answer that they are not yet available.
+    rpc::registerUtilityMethods(registry_, context_.home);
+  }
+  ~RpcListeners() override { Stop(); }
 
   void Start(const ListenerPorts& ports) override {
     Stop();
-    io_.restart();
+    rpc::RpcSettings settings;
+    config::ProcessSettings process = config::SettingsFromEnvironment();
     try {
-      Listen(ports.http);
-      Listen(ports.tcp);
-    } catch (...) {
-      acceptors_.clear();
-      throw;
+      if (!context_.config_file.empty()) {
+        const config::IniFile file(context_.config_file);
+        config::ApplySettingsSection(file, process);
+        rpc::ApplyRpcSection(file, settings);
+      }
+    } catch (const std::exception& error) {
+      throw ListenerError(std::string("Configuração dos métodos remotos inválida: ") + error.what());
     }
-    guard_.emplace(asio::make_work_guard(io_));
-    thread_ = std::thread([this] { io_.run(); });
+    settings.httpPort = ports.http;
+    settings.tcpPort = ports.tcp;
+
+    rpc::ModuleEnvironment environment;
+    config::CredentialsStore* store = context_.credentials;
+    environment.credentials = [store] {
+      return store != nullptr ? *store->Snapshot() : config::ConnectionCredentials{};
+    };
+    environment.connectOptions.oracle_driver = process.oracle_driver;
+    environment.connectOptions.tns_admin = context_.home.string();
+
+    auto server = std::make_unique<rpc::RpcServer>(settings, registry_, [environment] {
+      return std::make_unique<rpc::TServerMethods1>(environment);
+    });
+    try {
+      server->start();
+    } catch (const boost::system::system_error& error) {
+      throw ListenerError("Não foi possível escutar nas portas " + std::to_string(ports.http) + " e " +
+                          std::to_string(ports.tcp) + ": " + error.code().message());
+    }
+    server_ = std::move(server);
   }
 
   void Stop() override {
-    if (thread_.joinable()) {
-      asio::post(io_, [this] { acceptors_.clear(); });
-      guard_.reset();
-      io_.stop();
-      thread_.join();
-    }
-    acceptors_.clear();
+    if (!server_) return;
+    server_->stop();
+    server_.reset();
   }
 
  private:
-  void Listen(std::uint16_t port) {
-    auto acceptor = std::make_unique<tcp::acceptor>(io_);
-    boost::system::error_code error;
-    const tcp::endpoint endpoint(tcp::v4(), port);
-    acceptor->open(endpoint.protocol(), error);
-    if (!error) acceptor->set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) acceptor->bind(endpoint, error);
-    if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
-    if (error)
-      throw ListenerError("Não foi possível escutar na porta " + std::to_string(port) + ": " +
-                          error.message());
-    Accept(*acceptor);
-    acceptors_.push_back(std::move(acceptor));
-  }
-
-  void Accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept([this, &acceptor](boost::system::error_code error, tcp::socket socket) {
-      if (error == asio::error::operation_aborted) return;
-      boost::system::error_code ignored;
-      socket.close(ignored);
-      Accept(acceptor);
-    });
-  }
-
-  asio::io_context io_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard_;
-  std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
-  std::thread thread_;
+  const ServerContext& context_;
+  rpc::Registry registry_;
+  std::unique_ptr<rpc::RpcServer> server_;
 };
 
 }  // namespace
 
-std::unique_ptr<Listeners> MakeRpcListeners(const ServerContext&) {
-  return std::make_unique<PlaceholderListeners>();
+std::unique_ptr<Listeners> MakeRpcListeners(const ServerContext& context) {
+  return std::make_unique<RpcListeners>(context);
 }
 
 }  // namespace service

@@ -1,0 +1,135 @@
+// The real sync_service process serving remote methods over HTTP and TCP against the stand-in ERP.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <csignal>
+#include <random>
+
+#include "config/crypt.h"
+#include "db/query.h"
+#include "rpc_client.h"
+#include "test_server.h"
+#include "tests/service/service_runner.h"
+#include "tests/support/erp_database.h"
+
+namespace {
+
+namespace asio = boost::asio;
+using rpctest::HttpClient;
+using rpctest::restPath;
+using servicetest::ServiceRun;
+
+bool portFree(std::uint16_t port) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io);
+  boost::system::error_code error;
+  acceptor.open(asio::ip::tcp::v4(), error);
+  if (!error) acceptor.bind(asio::ip::tcp::endpoint(asio::ip::tcp::v4(), port), error);
+  return !error;
+}
+
+bool accepts(std::uint16_t port) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  boost::system::error_code error;
+  socket.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port), error);
+  return !error;
+}
+
+class ServiceProcess : public testing::Test {
+ protected:
+  // Starts the service with a plain configuration file; extra is appended to it (more sections).
+  void start(const std::string& extra = "") {
+    std::mt19937 random{std::random_device{}()};
+    for (;;) {
+      http_ = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(20000, 60000)(random));
+      tcp_ = static_cast<std::uint16_t>((http_ * 1000LL + 212) & 0xFFFF);
+      if (tcp_ > 1024 && portFree(http_) && portFree(tcp_)) break;
+    }
+    const auto& s = erp_.settings();
+    testsupport::WriteFile(home_ / "Korvylk32.dll",
+                           "[CONEXAO]\r\nUSUARIO=" + s.user + "\r\nPASS=" + s.password +
+                               "\r\nSERVER=Driver={PostgreSQL Unicode};Server=" + s.host + ";Port=" + s.port +
+                               ";Database=" + erp_.name() + ";\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" +
+                               std::to_string(http_) + "\r\n" + extra);
+    run_ = std::make_unique<ServiceRun>(std::vector<std::string>{"--home", home_.path().string()},
+                                        std::map<std::string, std::string>{{"SYNC_UNIT_FOLDER", units_.path().string()},
+                                                                           {"SYNC_SYSTEM_FOLDER", system_.path().string()}},
+                                        false);
+    ASSERT_TRUE(rpctest::eventually([&] { return accepts(http_) || !run_->Running(); }));
+    // Serving once the main connection is open (the listeners come up before it).
+    ASSERT_TRUE(rpctest::eventually([&] { return databaseSessions() >= 1 || !run_->Running(); }));
+    ASSERT_TRUE(run_->Running());
+  }
+
+  int databaseSessions() {
+    auto connection = erp_.Connect();
+    db::Query query(*connection);
+    query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
+               {}, db::Sql::kNative);
+    return std::stoi(query.row(0).Text("N"));
+  }
+
+  std::string log() {
+    std::string all;
+    if (!std::filesystem::exists(home_ / "LOG")) return all;
+    for (const auto& entry : std::filesystem::directory_iterator(home_ / "LOG")) all += testsupport::ReadFile(entry.path());
+    return all;
+  }
+
+  testsupport::ErpDatabase erp_;
+  testsupport::TempDir home_, units_, system_;
+  std::uint16_t http_ = 0, tcp_ = 0;
+  std::unique_ptr<ServiceRun> run_;
+};
+
+TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilSigterm) {
+  erp_.Exec("CREATE SEQUENCE seq_processo");
+  const int before = databaseSessions();
+  start();
+  const int mainOnly = databaseSessions();
+  HttpClient a(http_), b(http_);
+  EXPECT_EQ(a.get(restPath("EchoString", {"a"})).body, "{\"result\":[\"a\"]}");
+  EXPECT_EQ(b.get(restPath("EchoString", {"b"})).body, "{\"result\":[\"b\"]}");
+  EXPECT_NE(a.session, b.session);
+  rpctest::TcpClient c(tcp_);
+  EXPECT_EQ(c.call(R"({"method":"TServerMethods1.ReverseString","params":["abc"]})"), R"({"result":["cba"]})");
+  EXPECT_EQ(databaseSessions(), mainOnly + 3);
+
+  EXPECT_EQ(a.get(restPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(b.get(restPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
+  EXPECT_EQ(a.get(restPath("P_Gera_Log", {"linha remota"})).status, 200);
+  const rpctest::HttpReply missing = a.get(restPath("SincronizarFotos", {"null"}));
+  EXPECT_EQ(missing.status, 500);
+
+  EXPECT_EQ(a.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
+  EXPECT_TRUE(rpctest::eventually([&] { return databaseSessions() == mainOnly + 2; }));
+  EXPECT_EQ(a.get(restPath("EchoString", {"a"})).status, 403);
+
+  run_->Signal(SIGTERM);
+  EXPECT_EQ(run_->Wait(), 0);
+  EXPECT_EQ(databaseSessions(), before);
+  EXPECT_FALSE(accepts(http_));
+  const std::string text = log();
+  EXPECT_NE(text.find(" - Erro: linha remota\r\n"), std::string::npos) << text;
+
+}
+
+TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
+  start("[RPC]\r\nUSUARIO=" + config::Crypt("C", "movel") + "\r\nSENHA=" + config::Crypt("C", "segredo") +
+        "\r\nMAX_BYTES_REQUISICAO=2048\r\n");
+  HttpClient client(http_);
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 401);
+  const std::map<std::string, std::string> auth{{"Authorization", "Basic bW92ZWw6c2VncmVkbw=="}};  // movel:segredo
+  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), auth).body, "{\"result\":[\"x\"]}");
+  EXPECT_EQ(client.request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth).status,
+            413);
+  rpctest::TcpClient tcp(tcp_);
+  EXPECT_EQ(tcp.call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
+  EXPECT_EQ(tcp.call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");
+  run_->Signal(SIGTERM);
+  EXPECT_EQ(run_->Wait(), 0);
+}
+
+}  // namespace
