@@ -1,0 +1,40 @@
+#include "lists/list_args.h"
+
+#include <stdexcept>
+
+#include "rpc/call.h"
+
+namespace lists {
+
+Form FormOf(std::string_view vTipo) {
+  if (vTipo == "T") return Form::Count;
+  if (vTipo == "I") return Form::Page;
+  return Form::All;
+}
+
+const std::string& ListArgs::text(std::string_view name) const {
+  for (const auto& [argument, value] : texts) {
+    if (argument == name) return value;
+  }
+  throw std::logic_error("list statement names an argument the method does not take: " + std::string(name));
+}
+
+ListArgs ListArgs::FromCall(const rpc::Call& call) {
+  ListArgs args;
+  const std::vector<rpc::ArgSpec>& specs = call.method().args;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const rpc::ArgSpec& spec = specs[i];
+    if (spec.out) continue;
+    if (spec.name == "vInicio") {
+      args.vInicio = call.integer(i);
+    } else if (spec.name == "vFim") {
+      args.vFim = call.integer(i);
+    } else if (spec.type == rpc::ArgType::Text) {
+      if (spec.name == "vTipo") args.vTipo = call.text(i);
+      args.texts.emplace_back(spec.name, call.text(i));
+    }
+  }
+  return args;
+}
+
+}  // namespace lists

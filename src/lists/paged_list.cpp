@@ -1,0 +1,143 @@
+#include "lists/paged_list.h"
+
+#include "db/query.h"
+#include "db/sql_text.h"
+#include "db/value.h"
+#include "rpc/server_methods.h"
+
+namespace lists {
+
+namespace {
+
+constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
+constexpr std::string_view kRowHead = " SELECT * ";
+
+void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& args, std::string& sql) {
+  for (const Fragment& fragment : fragments) {
+    switch (fragment.kind) {
+      case Fragment::Kind::Sql:
+        sql += fragment.text;
+        break;
+      case Fragment::Kind::QuotedArg:
+        sql += db::QuotedStr(args.text(fragment.text));
+        break;
+      case Fragment::Kind::BareArg:
+        sql += db::BareNumber(args.text(fragment.text));
+        break;
+    }
+  }
+}
+
+struct BoundField {
+  std::size_t column;
+  transfer::TextField field;
+};
+
+std::vector<BoundField> Bind(const db::Query& query, const std::vector<ColumnField>& fields) {
+  std::vector<BoundField> bound;
+  bound.reserve(fields.size());
+  for (const ColumnField& f : fields) bound.push_back({query.ColumnIndex(f.column), f.field});
+  return bound;
+}
+
+void Fill(const db::Query& query, std::size_t row, const std::vector<BoundField>& bound, transfer::Record& element) {
+  for (const BoundField& b : bound) {
+    std::string& text = element.text(b.field);
+    text.clear();
+    db::AppendForDevice(query.at(row, b.column), text);
+  }
+}
+
+}  // namespace
+
+std::string KeyFilter(std::string_view column) { return " WHERE X." + std::string(column) + " IS NOT NULL) Z"; }
+
+std::string BuildStatement(const PagedList& list, const ListArgs& args) {
+  std::string sql;
+  sql.reserve(2048);
+  const Form form = list.paged ? args.form() : Form::All;
+  if (list.paged) sql += form == Form::Count ? kCountHead : kRowHead;
+  AppendFragments(list.body, args, sql);
+  if (!list.paged) return sql;
+  sql += list.keyFilter;
+  if (form == Form::Page) {
+    sql += " WHERE LINHA BETWEEN ";
+    sql += std::to_string(args.vInicio);
+    sql += " AND ";
+    sql += std::to_string(args.vFim);
+  }
+  return sql;
+}
+
+void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
+              const std::function<transfer::Record&()>& newElement,
+              const std::function<void(std::size_t row, transfer::Record&)>& perElement) {
+  if (query.row_count() == 0) return;
+  const std::vector<BoundField> bound = Bind(query, fields);
+  for (std::size_t row = 0; row < query.row_count(); ++row) {
+    transfer::Record& element = newElement();
+    Fill(query, row, bound, element);
+    if (perElement) perElement(row, element);
+  }
+}
+
+std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
+  const Form form = list.paged ? args.form() : Form::All;
+  // Built before anything runs, so that an argument refused as a number stops the call at once.
+  const std::string statement = BuildStatement(list, args);
+  for (std::string_view line : list.log.opening) module.P_Gera_Log(line);
+
+  std::unique_ptr<transfer::List> result;
+  {
+    db::Query query(module.FDConnection());
+    std::vector<std::string> constants;
+    if (form == Form::Page && list.pageConstants) {
+      query.Open(list.pageConstants->statement);
+      for (const ColumnField& f : list.pageConstants->fields) {
+        constants.push_back(query.row_count() == 0 ? std::string() : query.row(0).Text(f.column));
+      }
+      query.Close();
+    }
+    query.Open(statement);
+    for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
+
+    if (query.row_count() > 0) {
+      auto built = std::make_unique<transfer::List>(list.listClass);
+      if (form == Form::Count) {
+        const std::size_t qtd = query.ColumnIndex("QTD");
+        for (std::size_t row = 0; row < query.row_count(); ++row) {
+          std::string count = db::RenderForDevice(query.at(row, qtd));
+          module.P_Gera_Log(std::string(list.log.countPrefix) + count);
+          transfer::Record& element = built->add();
+          if (list.countField) element.set(*list.countField, std::move(count));
+        }
+      } else {
+        const std::optional<std::size_t> nameColumn =
+            list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
+        std::string line;
+        FillRows(query, list.fields, [&]() -> transfer::Record& { return built->add(); },
+                 [&](std::size_t row, transfer::Record& element) {
+                   line.assign(list.log.rowPrefix);
+                   if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+                   module.P_Gera_Log(line);
+                   if (list.pageConstants && form == Form::Page) {
+                     for (std::size_t i = 0; i < constants.size(); ++i) {
+                       element.set(list.pageConstants->fields[i].field, constants[i]);
+                     }
+                   }
+                   if (list.perRow) {
+                     RowContext context{module, args, query, row, *built, element};
+                     list.perRow(context);
+                   }
+                 });
+      }
+      result = std::move(built);
+    }
+    query.Close();
+  }
+  module.P_Gera_Log(list.log.closing);
+  module.P_Gera_Log(std::string(static_cast<std::size_t>(list.log.dashes), '-'));
+  return result;
+}
+
+}  // namespace lists

@@ -1,0 +1,136 @@
+#pragma once
+// The paged list frame: one description per list and one runner for all of them.
+//
+// A paged list answers three forms of one statement (see list_args.h): the count form
+//   " SELECT COUNT(*) QTD " + body + key filter
+// the page form
+//   " SELECT * " + body + key filter + " WHERE LINHA BETWEEN <vInicio> AND <vFim>"
+// and all rows
+//   " SELECT * " + body + key filter
+// where the body numbers the rows of the list's inner statement with ROWNUM as LINHA
+// (" FROM (SELECT ROWNUM LINHA, X.* FROM (<inner statement> ) X ") and the key filter drops the rows
+// whose key column is null (" WHERE X.CD_MODULO IS NOT NULL) Z").
+//
+// The runner (RunList) logs the opening lines, opens the statement on the session's connection
+// (all rows fetched at once), logs the after-open lines, and when there are rows fills one element
+// per row: in the count form only the count field, from QTD, with the line "<countPrefix><QTD>"; in
+// the row forms the mapped fields, with the line "<rowPrefix><name column>", then the per-row work.
+// It releases the query, logs the closing line and the dashes, and returns the list, or no list
+// when the statement gave no rows (the count form always gives one). A database error leaves the
+// runner as it is, after the query is released, without the closing lines.
+//
+// A list reads like this:
+//
+//   const lists::PagedList kModulos{
+//       .listClass = transfer::TListaModulo::Class,
+//       .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT M.CD_MODULO_MOBILE CD_MODULO, ", ...,
+//                " ) X "},
+//       .keyFilter = lists::KeyFilter("CD_MODULO"),
+//       .fields = {{"CD_MODULO", transfer::TModulo::FCd_Modulo}, ...},
+//       .countField = transfer::TModulo::FQtd_Registro,
+//       .log = {.opening = {"ListaModulo - Criando Querys"}, .countPrefix = "...", ...},
+//   };
+//
+// Device values enter a statement only through Quoted(name) (a quoted SQL text) or Bare(name) (a
+// checked number literal); vInicio and vFim enter as decimal integers.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lists/list_args.h"
+#include "transfer/record.h"
+
+namespace db {
+class Query;
+}
+namespace rpc {
+class TServerMethods1;
+}
+
+namespace lists {
+
+// One piece of a statement: SQL text as written, or a text argument of the call spliced in.
+struct Fragment {
+  enum class Kind { Sql, QuotedArg, BareArg };
+  Kind kind = Kind::Sql;
+  std::string text;  // the SQL text, or the argument's name
+
+  Fragment(const char* sql) : text(sql) {}         // NOLINT: a literal is SQL text
+  Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
+  Fragment(Kind k, std::string_view t) : kind(k), text(t) {}
+};
+// The argument as a quoted SQL text literal ('...' with inner quotes doubled).
+inline Fragment Quoted(std::string_view argument) { return {Fragment::Kind::QuotedArg, argument}; }
+// The argument as a bare number literal; anything but a number is refused with a database error
+// ("invalid number") before any statement runs.
+inline Fragment Bare(std::string_view argument) { return {Fragment::Kind::BareArg, argument}; }
+
+// " WHERE X.<column> IS NOT NULL) Z", the usual key filter.
+std::string KeyFilter(std::string_view column);
+
+// Which column fills which text field of the element.
+struct ColumnField {
+  std::string_view column;
+  transfer::TextField field;
+};
+
+struct ListLog {
+  std::vector<std::string_view> opening;    // before the query is opened
+  std::vector<std::string_view> afterOpen;  // once it is open
+  std::string_view countPrefix;             // count form: prefix + QTD
+  std::string_view rowPrefix;               // row forms, per row: prefix + name column
+  std::string_view nameColumn;              // empty: the row line is the prefix alone
+  std::string_view closing;                 // then the dashes
+  int dashes = 28;
+};
+
+// What per-row work sees: the session, the call, the open query and the row, and the element just
+// filled (nested lists are added to `list`).
+struct RowContext {
+  rpc::TServerMethods1& module;
+  const ListArgs& args;
+  const db::Query& query;
+  std::size_t row;
+  transfer::List& list;
+  transfer::Record& element;
+};
+using RowWork = std::function<void(RowContext&)>;
+
+// A statement run on the list's query before the list itself, in the page form only; its first
+// row's columns are copied into every element of the page.
+struct PageConstants {
+  std::string_view statement;
+  std::vector<ColumnField> fields;
+};
+
+struct PagedList {
+  transfer::ClassId listClass = transfer::ClassId::None;
+  // false: a single statement (body alone, no head, no key filter), always in the row form.
+  bool paged = true;
+  std::vector<Fragment> body;
+  std::string keyFilter;
+  std::vector<ColumnField> fields;
+  std::optional<transfer::TextField> countField;  // the element's FQtd_Registro
+  ListLog log;
+  std::optional<PageConstants> pageConstants;
+  RowWork perRow;
+};
+
+// The statement text the list sends for these arguments.
+std::string BuildStatement(const PagedList& list, const ListArgs& args);
+
+// Runs the list on the session's connection (see the top of this file).
+std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args);
+
+// Fills the elements of `list` from every row of an open query by the column table, one element per
+// row in row order, calling `perElement` after each; used by the runner and by per-row work that
+// reads nested statements (addresses, items) into an array of a parent element.
+void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
+              const std::function<transfer::Record&()>& newElement,
+              const std::function<void(std::size_t row, transfer::Record&)>& perElement = {});
+
+}  // namespace lists

@@ -1,0 +1,55 @@
+#include "list_client.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "lists/access_lists.h"
+#include "transfer/json_reader.h"
+
+namespace liststest {
+
+std::unique_ptr<rpctest::TestServer> StartServer(const lists::AccessListSettings& settings) {
+  rpctest::TestServerOptions options;
+  options.registry = [settings](rpc::Registry& registry) { lists::registerAccessLists(registry, settings); };
+  return std::make_unique<rpctest::TestServer>(options);
+}
+
+ListAnswer CallList(rpctest::HttpClient& client, const std::string& method, std::initializer_list<std::string> args,
+                    transfer::ClassId listClass) {
+  rpctest::HttpReply reply = client.get(rpctest::restPath(method, args));
+  ListAnswer answer{reply.status, reply.body, nullptr};
+  if (reply.status != 200) return answer;
+  rapidjson::Document document;
+  document.Parse(reply.body.c_str());
+  if (document.HasParseError() || !document.IsObject() || !document.HasMember("result") ||
+      !document["result"].IsArray() || document["result"].Size() != 1) {
+    ADD_FAILURE() << "not a result answer: " << reply.body;
+    return answer;
+  }
+  answer.list = transfer::readJSON(document["result"][0], listClass);
+  return answer;
+}
+
+std::vector<std::string> LogTexts(const rpctest::TestServer& server) {
+  const std::string log = server.log();
+  constexpr std::string_view kSeparator = " - Erro: ";
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    const std::string_view line(log.data() + start, end - start);
+    const std::size_t separator = line.find(kSeparator);
+    texts.emplace_back(separator == std::string_view::npos ? line : line.substr(separator + kSeparator.size()));
+    start = end + 2;
+  }
+  return texts;
+}
+
+std::vector<std::string> Column(const transfer::List& list, transfer::TextField field) {
+  std::vector<std::string> values;
+  for (const transfer::Record* element : list.items()) values.push_back(element->get(field));
+  return values;
+}
+
+}  // namespace liststest
