@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -307,6 +308,35 @@ TEST(DynamicFields, CarryTheSalesOrderParameters) {
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             (std::vector<std::string>{"Obtendo campos dinâmicos para venda", "Campos dinâmicos - Processo Finalizado.",
                                       "----------------------------"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo data answers what docs/lists.md shows.
+TEST(DemoData, AnswersTheDocumentedCounts) {
+  auto server = liststest::StartServer();
+  for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
+    if (file.path().extension() == ".sql") server->erp().ExecFile(file.path());
+  }
+  HttpClient client(server->http());
+  liststest::ListAnswer operadores =
+      CallList(client, "GetJSONListaOperador", {"12/12/2026", "1", "T", "0", "0"}, transfer::TListaOperador::Class);
+  ASSERT_EQ(operadores.status, 200) << operadores.body;
+  EXPECT_EQ(operadores.list->items()[0]->get(TOperador::FQtd_Registro), "3");
+  liststest::ListAnswer modulos =
+      CallList(client, "GetJSONListaModulo", {"12/12/2026", "1", "T", "0", "0"}, transfer::TListaModulo::Class);
+  ASSERT_EQ(modulos.status, 200) << modulos.body;
+  EXPECT_EQ(modulos.list->items()[0]->get(transfer::TModulo::FQtd_Registro), "21");
+  liststest::ListAnswer pagina =
+      CallList(client, "GetJSONListaModulo", {"12/12/2026", "1", "I", "1", "7"}, transfer::TListaModulo::Class);
+  ASSERT_EQ(pagina.status, 200) << pagina.body;
+  for (const std::string& operador : Column(*pagina.list, transfer::TModulo::FCd_Operador)) EXPECT_EQ(operador, "1");
+  liststest::ListAnswer senhas =
+      CallList(client, "GetJSONListaOperador", {"", "", "I", "1", "10"}, transfer::TListaOperador::Class);
+  ASSERT_EQ(senhas.status, 200) << senhas.body;
+  for (const std::string& senha : Column(*senhas.list, TOperador::FSenha)) EXPECT_EQ(senha, "1234");
 }
 
 }  // namespace
