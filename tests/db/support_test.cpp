@@ -46,6 +46,15 @@ TEST(TestSupport, EachDatabaseIsFreshAndDroppedAfterwards) {
   EXPECT_EQ(q.row(0).Text("QTD"), "0");
 }
 
+TEST(TestSupport, DemoDataLoads) {
+  testsupport::ErpDatabase erp;
+  erp.LoadDemoData();
+  auto c = erp.Connect();
+  db::Query q(*c);
+  q.Open("SELECT COUNT(*) QTD FROM OPERADOR WHERE AO_MOBILE = 'S' AND AO_ATIVO = 'S'");
+  EXPECT_EQ(q.row(0).Text("QTD"), "3");
+}
+
 TEST(TestSupport, TempDirIsRemovedWithItsContents) {
   std::filesystem::path kept;
   {

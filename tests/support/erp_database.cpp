@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 
@@ -87,6 +89,16 @@ ErpDatabase::~ErpDatabase() {
 void ErpDatabase::Exec(std::string_view native_sql) { fixture_->ExecuteNative(native_sql); }
 
 void ErpDatabase::ExecFile(const std::filesystem::path& file) { Exec(ReadFile(file)); }
+
+void ErpDatabase::LoadDemoData() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "erp" / "demo"))
+    if (entry.is_regular_file() && entry.path().extension() == ".sql") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) ExecFile(f);
+}
+
+std::filesystem::path SourceDir() { return SYNC_SOURCE_DIR; }
 
 std::unique_ptr<db::Connection> ErpDatabase::Connect() const {
   auto c = std::make_unique<db::Connection>();

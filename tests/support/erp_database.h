@@ -51,6 +51,8 @@ class ErpDatabase {
   void Exec(std::string_view native_sql);
   // Runs a file of native PostgreSQL (e.g. erp/demo/*.sql).
   void ExecFile(const std::filesystem::path& file);
+  // Loads the demo data (erp/demo/*.sql in file-name order), as scripts/demo.sh does.
+  void LoadDemoData();
 
   // A new connection to this database (autocommit on).
   std::unique_ptr<db::Connection> Connect() const;
@@ -75,6 +77,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The repository's root folder (for erp/, test data files).
+std::filesystem::path SourceDir();
 
 // Reads a whole file (binary); throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
