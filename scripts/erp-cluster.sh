@@ -53,7 +53,12 @@ server_timezone() {
 }
 
 locale_or_fallback() {
-  if locale -a 2>/dev/null | grep -qix 'pt_BR\.utf8'; then echo pt_BR.UTF-8; else echo C.UTF-8; fi
+  if locale -a 2>/dev/null | grep -qix 'pt_BR\.utf8'; then
+    echo pt_BR.UTF-8
+  else
+    echo "erp-cluster: warning: locale pt_BR.UTF-8 missing (run scripts/setup.sh); TO_CHAR masks with G/D will not be Brazilian" >&2
+    echo C.UTF-8
+  fi
 }
 
 is_running() {
