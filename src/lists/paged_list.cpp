@@ -81,6 +81,43 @@ void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
   }
 }
 
+namespace {
+
+// The count form: one element per row (COUNT gives one), only the count field set.
+void ReadCount(rpc::TServerMethods1& module, const PagedList& list, const db::Query& query, transfer::List& result) {
+  const std::size_t qtd = query.ColumnIndex("QTD");
+  for (std::size_t row = 0; row < query.row_count(); ++row) {
+    std::string count = db::RenderForDevice(query.at(row, qtd));
+    module.P_Gera_Log(std::string(list.log.countPrefix) + count);
+    transfer::Record& element = result.add();
+    if (list.countField) element.set(*list.countField, std::move(count));
+  }
+}
+
+// The row forms: per row its log line, then the element with its fields, the page constants and
+// the per-row work.
+void ReadRows(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
+              const std::vector<std::pair<transfer::TextField, std::string>>& constants, transfer::List& result) {
+  const std::optional<std::size_t> nameColumn =
+      list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
+  const std::vector<BoundField> bound = Bind(query, list.fields);
+  std::string line;
+  for (std::size_t row = 0; row < query.row_count(); ++row) {
+    line.assign(list.log.rowPrefix);
+    if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    module.P_Gera_Log(line);
+    transfer::Record& element = result.add();
+    Fill(query, row, bound, element);
+    for (const auto& [field, value] : constants) element.set(field, value);
+    if (list.perRow) {
+      RowContext context{module, args, query, row, result, element};
+      list.perRow(context);
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
   const Form form = list.paged ? args.form() : Form::All;
   // Built before anything runs, so that an argument refused as a number stops the call at once.
@@ -89,51 +126,25 @@ std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const Page
 
   std::unique_ptr<transfer::List> result;
   {
-    db::Query query(module.FDConnection());
-    std::vector<std::string> constants;
+    db::Query query(module.FDConnection());  // released on every path, errors included
+    std::vector<std::pair<transfer::TextField, std::string>> constants;
     if (form == Form::Page && list.pageConstants) {
       query.Open(list.pageConstants->statement);
       for (const ColumnField& f : list.pageConstants->fields) {
-        constants.push_back(query.row_count() == 0 ? std::string() : query.row(0).Text(f.column));
+        constants.emplace_back(f.field, query.row_count() == 0 ? std::string() : query.row(0).Text(f.column));
       }
       query.Close();
     }
     query.Open(statement);
     for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
-
     if (query.row_count() > 0) {
-      auto built = std::make_unique<transfer::List>(list.listClass);
+      result = std::make_unique<transfer::List>(list.listClass);
       if (form == Form::Count) {
-        const std::size_t qtd = query.ColumnIndex("QTD");
-        for (std::size_t row = 0; row < query.row_count(); ++row) {
-          std::string count = db::RenderForDevice(query.at(row, qtd));
-          module.P_Gera_Log(std::string(list.log.countPrefix) + count);
-          transfer::Record& element = built->add();
-          if (list.countField) element.set(*list.countField, std::move(count));
-        }
+        ReadCount(module, list, query, *result);
       } else {
-        const std::optional<std::size_t> nameColumn =
-            list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
-        std::string line;
-        FillRows(query, list.fields, [&]() -> transfer::Record& { return built->add(); },
-                 [&](std::size_t row, transfer::Record& element) {
-                   line.assign(list.log.rowPrefix);
-                   if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
-                   module.P_Gera_Log(line);
-                   if (list.pageConstants && form == Form::Page) {
-                     for (std::size_t i = 0; i < constants.size(); ++i) {
-                       element.set(list.pageConstants->fields[i].field, constants[i]);
-                     }
-                   }
-                   if (list.perRow) {
-                     RowContext context{module, args, query, row, *built, element};
-                     list.perRow(context);
-                   }
-                 });
+        ReadRows(module, list, args, query, constants, *result);
       }
-      result = std::move(built);
     }
-    query.Close();
   }
   module.P_Gera_Log(list.log.closing);
   module.P_Gera_Log(std::string(static_cast<std::size_t>(list.log.dashes), '-'));

@@ -257,8 +257,9 @@ TEST(BasicData, OneRowWithTodayAndTheControlDate) {
   server->erp().Exec(kParameters);
   auto connection = server->erp().Connect();
   db::Query today(*connection);
-  today.Open("SELECT to_char(current_date, 'DD/MM/YYYY') AS hoje, to_char(current_date + 7, 'DD/MM/YYYY') AS controle", {},
-             db::Sql::kNative);
+  today.Open(
+      "SELECT to_char(current_date, 'DD/MM/YY') AS hoje, to_char(current_date + 7, 'DD/MM/YYYY') AS controle", {},
+      db::Sql::kNative);
   HttpClient client(server->http());
   for (const char* vData : {"", "01/01/2000", "xyz"}) {
     liststest::ListAnswer answer =
@@ -269,7 +270,8 @@ TEST(BasicData, OneRowWithTodayAndTheControlDate) {
     ASSERT_EQ(answer.list->items().size(), 1u);
     const transfer::Record& e = *answer.list->items()[0];
     EXPECT_EQ(e.get(transfer::TDadosBasico::FDataControle), today.row(0).Text("CONTROLE"));
-    EXPECT_FALSE(e.get(transfer::TDadosBasico::FData).empty());
+    // Today in the database's default date format (Brazilian: DD/MM/RR).
+    EXPECT_EQ(e.get(transfer::TDadosBasico::FData), today.row(0).Text("HOJE"));
   }
   const std::vector<std::string> log = LogTexts(*server);
   ASSERT_GE(log.size(), 3u);
