@@ -31,4 +31,9 @@ if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
   grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 fi
+# Debian registers psqlODBC with CommLog=1, which leaves a communication log in /tmp for every
+# process that connects; the stand-in needs none.
+if [ -f /etc/odbcinst.ini ] && grep -q '^CommLog=1' /etc/odbcinst.ini; then
+  sed -i 's/^CommLog=1/CommLog=0/' /etc/odbcinst.ini
+fi
 echo "setup: done"
