@@ -23,21 +23,41 @@
 
 namespace {
 
-double MedianMicros(int iterations, const std::function<void()>& work) {
-  for (int i = 0; i < 3; ++i) work();  // warm up: connections, statement cache
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(iterations));
-  for (int i = 0; i < iterations; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+struct Medians {
+  double http, inProcess, direct;
+};
+
+// Runs the three ways in turn, round after round, so that the load of the shared machine falls on
+// all of them alike; returns the median of each.
+Medians Measure(int iterations, const std::function<void()>& http, const std::function<void()>& inProcess,
+                const std::function<void()>& direct) {
+  for (int i = 0; i < 3; ++i) {  // warm up: connections, statement cache
+    http();
+    inProcess();
+    direct();
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::vector<double> times[3];
+  const std::function<void()>* ways[3] = {&http, &inProcess, &direct};
+  for (int i = 0; i < iterations; ++i) {
+    for (int w = 0; w < 3; ++w) {
+      const auto start = std::chrono::steady_clock::now();
+      (*ways[w])();
+      times[w].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  double medians[3];
+  for (int w = 0; w < 3; ++w) {
+    std::sort(times[w].begin(), times[w].end());
+    medians[w] = times[w][times[w].size() / 2];
+  }
+  return {medians[0], medians[1], medians[2]};
 }
 
 struct Case {
   const char* name;
+  const char* method;
+  const lists::PagedList* list;
+  std::string vTipo;
   int vInicio, vFim;
 };
 
@@ -64,38 +84,42 @@ int main(int argc, char** argv) {
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
   rpc::TServerMethods1 module(std::move(environment));
 
-  std::printf("module list, median of %d calls (microseconds)\n", iterations);
-  std::printf("%-10s %12s %12s %12s %10s %10s\n", "page", "http", "in-process", "direct", "http/dir", "proc/dir");
-  for (const Case& c : {Case{"500 rows", 1, 500}, Case{"1 row", 1, 1}}) {
-    lists::ListArgs args{.vTipo = "I", .vInicio = c.vInicio, .vFim = c.vFim, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};
-    const std::string target = rpctest::restPath(
-        "GetJSONListaModulo", {"", "1", "I", std::to_string(c.vInicio), std::to_string(c.vFim)});
+  std::printf("median of %d calls of each, interleaved (microseconds)\n", iterations);
+  std::printf("%-24s %10s %10s %10s %9s %9s\n", "list", "http", "in-proc", "direct", "http/dir", "proc/dir");
+  for (const Case& c : {Case{"modules, 500-row page", "GetJSONListaModulo", &lists::ModuloList(), "I", 1, 500},
+                        Case{"modules, 1-row page", "GetJSONListaModulo", &lists::ModuloList(), "I", 1, 1},
+                        Case{"dynamic fields, 1 row", "GetJSONListaDinamico", &lists::DinamicoList(), "", 0, 0}}) {
+    const bool paged = c.list->paged;
+    lists::ListArgs args{.vTipo = c.vTipo, .vInicio = c.vInicio, .vFim = c.vFim, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};
+    const std::string target =
+        paged ? rpctest::restPath(c.method, {"", "1", c.vTipo, std::to_string(c.vInicio), std::to_string(c.vFim)})
+              : rpctest::restPath(c.method, {"", "1"});
+    const std::string statement = lists::BuildStatement(*c.list, args);
     std::size_t bytes = 0;
-    const double http = MedianMicros(iterations, [&] {
-      rpctest::HttpReply reply = client.get(target);
-      if (reply.status != 200) {
-        std::fprintf(stderr, "HTTP %d: %s\n", reply.status, reply.body.c_str());
-        std::exit(1);
-      }
-      if (client.session.empty()) client.session = reply.sessionId();
-      bytes = reply.body.size();
-    });
-    const double inProcess = MedianMicros(iterations, [&] {
-      std::unique_ptr<transfer::List> list = lists::RunList(module, lists::ModuloList(), args);
-      std::string json = transfer::ModuloToJSON(list.get());
-      if (json.size() < 10) std::exit(1);
-    });
-    const std::string statement = lists::BuildStatement(lists::ModuloList(), args);
-    const double direct = MedianMicros(iterations, [&] {
-      db::Query query(*connection);
-      query.Open(statement);
-      transfer::List list(transfer::TListaModulo::Class);
-      lists::FillRows(query, lists::ModuloList().fields, [&]() -> transfer::Record& { return list.add(); });
-      std::string json = transfer::ModuloToJSON(&list);
-      if (json.size() < 10) std::exit(1);
-    });
-    std::printf("%-10s %12.0f %12.0f %12.0f %10.2f %10.2f   (%zu bytes answered)\n", c.name, http, inProcess, direct,
-                http / direct, inProcess / direct, bytes);
+    const Medians m = Measure(
+        iterations,
+        [&] {
+          rpctest::HttpReply reply = client.get(target);
+          if (reply.status != 200) {
+            std::fprintf(stderr, "HTTP %d: %s\n", reply.status, reply.body.c_str());
+            std::exit(1);
+          }
+          if (client.session.empty()) client.session = reply.sessionId();
+          bytes = reply.body.size();
+        },
+        [&] {
+          std::unique_ptr<transfer::List> list = lists::RunList(module, *c.list, args);
+          if (transfer::toJSON(list.get()).size() < 10) std::exit(1);
+        },
+        [&] {
+          db::Query query(*connection);
+          query.Open(statement);
+          transfer::List list(c.list->listClass);
+          lists::FillRows(query, c.list->fields, [&]() -> transfer::Record& { return list.add(); });
+          if (transfer::toJSON(&list).size() < 10) std::exit(1);
+        });
+    std::printf("%-24s %10.0f %10.0f %10.0f %9.2f %9.2f   (%zu bytes)\n", c.name, m.http, m.inProcess, m.direct,
+                m.http / m.direct, m.inProcess / m.direct, bytes);
   }
   return 0;
 }
