@@ -62,7 +62,7 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings,
     std::filesystem::path unit;
     if (switches.install) {
       unit = InstallUnit(settings.unit_folder,
-                         {synclog::ExecutableFolder() / "sync_service", home, settings.system_folder});
+                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.system_folder});
       synclog::P_Gera_Log("Serviço instalado: " + unit.string());
       if (!switches.silent) std::cout << "Serviço SyncService_Calvet instalado: " << unit << "\n";
     } else {
