@@ -125,6 +125,23 @@ TEST_F(OperatorList, LogsEachOperatorAndTheClosingPair) {
   EXPECT_EQ(rest[7], "----------------------------");
 }
 
+TEST_F(OperatorList, TheEnvironmentalParameterIsReadInThePageFormOnly) {
+  // A parameter function that fails for the environmental key shows which forms read it.
+  server_->erp().Exec(
+      "CREATE OR REPLACE FUNCTION f_verifica_parametro(p_chave varchar2) RETURNS varchar2 LANGUAGE plpgsql STABLE AS $$"
+      " BEGIN"
+      "   IF p_chave = 'AO_UTILIZA_GESTAO_AMBIENTAL' THEN RAISE EXCEPTION 'parametro ambiental lido'; END IF;"
+      "   RETURN (SELECT valor FROM parametro WHERE chave = p_chave);"
+      " END $$");
+  for (const char* vTipo : {"T", "X", ""}) EXPECT_EQ(Operadores(vTipo).status, 200) << vTipo;
+  liststest::ListAnswer page = Operadores("I");
+  EXPECT_EQ(page.status, 500);
+  EXPECT_NE(page.body.find("parametro ambiental lido"), std::string::npos) << page.body;
+  // Three closing pairs: the failed page wrote none.
+  const std::vector<std::string> log = LogTexts(*server_);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Operador - Processo Finalizado."), 3);
+}
+
 TEST(OperatorPasswordKey, TheKeyIsASettingSplicedAsQuotedText) {
   lists::AccessListSettings settings;
   settings.passwordKey = "OUTRA'CHAVE";
