@@ -31,7 +31,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     auto self = this->shared_from_this();
     server_.trackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
       if (auto connection = weak.lock()) {
-        asio::post(connection->stream_.get_executor(), [connection] { connection->close(); });
+        // A response being written goes out first; the write's completion then closes.
+        asio::post(connection->stream_.get_executor(), [connection] {
+          if (!connection->writing_) connection->close();
+        });
       }
     });
     asio::dispatch(stream_.get_executor(), [self] { self->handshake(); });
@@ -91,8 +94,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   void write(const std::shared_ptr<HttpResponse>& response) {
     if (closed_) return;
+    writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
+      self->writing_ = false;
       if (ec || !response->keep_alive() || self->server_.stopping()) return self->close();
       self->read();
     });
@@ -110,6 +115,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  bool writing_ = false;
   bool closed_ = false;
 };
 

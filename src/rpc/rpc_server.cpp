@@ -1,5 +1,6 @@
 #include "rpc/rpc_server.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <openssl/crypto.h>
 
@@ -41,8 +42,16 @@ void RpcServer::start() {
   http_->start();
   if (tcp_) tcp_->start();
   scheduleSweep();
+  ioWork_.emplace(io_.get_executor());
   const unsigned threads = std::max(1u, settings_.ioThreads);
-  for (unsigned i = 0; i < threads; ++i) ioThreads_.emplace_back([this] { io_.run(); });
+  for (unsigned i = 0; i < threads; ++i) {
+    ioThreads_.emplace_back([this] {
+      io_.run();
+      std::lock_guard lock(ioMutex_);
+      ++ioThreadsDone_;
+      ioDone_.notify_all();
+    });
+  }
 }
 
 std::uint16_t RpcServer::httpPort() const { return http_ ? http_->port() : 0; }
@@ -141,12 +150,21 @@ void RpcServer::stop() {
     }
     connections_.clear();
   }
+  // Until here the I/O threads stay up even with nothing to wait for: answers of drained calls are
+  // posted to them.
+  asio::post(io_, [this] { ioWork_.reset(); });
   if (drained) {
     workers_->join();
   } else {
     // A call still runs past the drain time: leave its thread to the process exit.
     workers_->stop();
     (void)workers_.release();
+  }
+  // Answers of the drained calls are still being written: the I/O threads end by themselves once
+  // every connection has closed, or are stopped after a short grace.
+  {
+    std::unique_lock lock(ioMutex_);
+    ioDone_.wait_for(lock, std::chrono::seconds(5), [this] { return ioThreadsDone_ == ioThreads_.size(); });
   }
   io_.stop();
   for (std::thread& thread : ioThreads_) thread.join();

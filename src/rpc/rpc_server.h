@@ -1,6 +1,7 @@
 #pragma once
 // The RPC server: the HTTP and TCP listeners on one io_context, the worker pool that runs the calls
 // (the calls of one session one at a time, sessions in parallel) and the session table.
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +89,11 @@ class RpcServer {
   std::unique_ptr<Listener> http_;
   std::unique_ptr<Listener> tcp_;
   boost::asio::steady_timer sweepTimer_;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> ioWork_;
   std::vector<std::thread> ioThreads_;
+  std::mutex ioMutex_;
+  std::condition_variable ioDone_;
+  std::size_t ioThreadsDone_ = 0;
   std::atomic<bool> started_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> stopped_{false};

@@ -29,7 +29,12 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   void start() {
     auto self = shared_from_this();
     server_.trackConnection(self, [weak = std::weak_ptr<TcpConnection>(self)] {
-      if (auto connection = weak.lock()) asio::post(connection->socket_.get_executor(), [connection] { connection->close(); });
+      // An answer being written goes out first; the write's completion then closes.
+      if (auto connection = weak.lock()) {
+        asio::post(connection->socket_.get_executor(), [connection] {
+          if (!connection->writing_) connection->close();
+        });
+      }
     });
     asio::dispatch(socket_.get_executor(), [self] {
       self->authenticated_ = !self->server_.settings().authRequired();
@@ -108,8 +113,10 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     frame->append(reinterpret_cast<const char*>(header.data()), header.size());
     frame->append(body);
     armIdleTimer();
+    writing_ = true;
     asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
-      if (ec || thenClose) return self->close();
+      self->writing_ = false;
+      if (ec || thenClose || self->server_.stopping()) return self->close();
       self->readHeader();
     });
   }
@@ -132,6 +139,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   std::string body_;
   std::shared_ptr<Session> session_;
   bool authenticated_ = false;
+  bool writing_ = false;
   bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "db/query.h"
 #include "probe_methods.h"
 #include "rpc/server_methods.h"
 #include "rpc_client.h"
@@ -298,6 +299,25 @@ TEST(HttpTls, ServesOverTlsWithTheConfiguredCertificate) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"seguro\"]}");
   EXPECT_EQ(client.get(restPath("EchoString", {"de novo"})).sessionId(), reply.sessionId());
+}
+
+TEST(Shutdown, WaitsForTheCallsInFlight) {
+  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::registerProbeMethods});
+  rpctest::HttpReply slow;
+  std::thread caller([&] {
+    HttpClient client(server->http());
+    slow = client.get(restPath("SolicitaFechamentoRestaurante", {"1", "0.5"}));
+  });
+  auto probe = server->erp().Connect();
+  ASSERT_TRUE(rpctest::eventually([&] {
+    db::Query query(*probe);
+    query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE query LIKE 'SELECT pg_sleep%'", {}, db::Sql::kNative);
+    return query.row(0).Text("N") == "1";
+  }));
+  server->server().stop();
+  caller.join();
+  EXPECT_EQ(slow.status, 200);
+  EXPECT_EQ(slow.body, "{\"result\":[true]}");
 }
 
 TEST(Shutdown, LetsCallsFinishRollsBackAndClosesConnections) {

@@ -42,6 +42,10 @@ void registerProbeMethods(rpc::Registry& registry) {
   registry.add("VerificaStatusComandaMesa", [](rpc::TServerMethods1& module, rpc::Call&) {
     return rpc::Result::text(firstValue(module, "SELECT pg_backend_pid()"));
   });
+  registry.add("SolicitaFechamentoRestaurante", [](rpc::TServerMethods1& module, rpc::Call& call) {
+    firstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.text(1))) + ")");
+    return rpc::Result::boolean(true);
+  });
   registry.add("GerarPDF", [](rpc::TServerMethods1&, rpc::Call& call) {
     const std::string bytes = "%PDF-probe";
     call.setOut(4, static_cast<std::int64_t>(bytes.size()));

@@ -8,6 +8,7 @@
 //   SincronizarPedido              true, with the length of the JSON received in vCodigoRetorno
 //   F_Gera_Lote                    fails with the message "falha de teste: <CodProduto>"
 //   GetListaModulo/GetJSONListaModulo  a list of vFim items, none for vTipo "T"
+//   SolicitaFechamentoRestaurante  waits vMensagem seconds in the database, then answers true
 #include <atomic>
 
 #include "rpc/registry.h"
