@@ -124,6 +124,7 @@ HttpResponse adminCall(RpcServer& server, const ResponseContext& context, const 
   std::shared_ptr<Session> session;
   if (sessionId) {
     session = server.sessions().find(*sessionId);
+    if (session && !session->expires()) session.reset();
     if (!session) return makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
   }
   if (equalsIgnoreCase(target.methodName, "GetPlatformName")) {
@@ -177,6 +178,7 @@ void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
   }
 
   std::shared_ptr<Session> session = sessionId ? server.sessions().find(*sessionId) : server.sessions().create(true);
+  if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
     if (sessionId) return done(makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
     return done(makeResponse(context, 503, message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
