@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the server, starts the stand-in ERP (state in .state/demo) and
-# creates the database "demo" from the template with the demo data of erp/demo/*.sql.
-# Safe to run again: the demo database is created anew each time.
+# Sets up a fresh machine, builds the server, starts the stand-in ERP (state in .state/demo), creates
+# the database "demo" from the template with the demo data of erp/demo/*.sql, and runs the server on
+# it in the foreground (HTTP port $SYNC_DEMO_PORT, default 8211).
+# Safe to run again: the demo database and the server's configuration are made anew each time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -29,3 +30,23 @@ esac
 echo "stand-in ERP up and reachable, server built"
 echo "  database (ODBC connection string): $conn"
 echo "  demo data: $operators operators; stop the cluster with: SYNC_ERP_STATE=$SYNC_ERP_STATE scripts/erp-cluster.sh stop"
+
+# The server's home folder: a plain configuration file, enciphered by the server on its first start.
+home="$SYNC_ERP_STATE/home"
+port=${SYNC_DEMO_PORT:-8211}
+mkdir -p "$home"
+umask 077
+cat > "$home/Korvylk32.dll" <<INI
+[CONEXAO]
+USUARIO=$SYNC_ERP_USER
+PASS=$SYNC_ERP_PASSWORD
+SERVER=$conn
+
+[SINCRONISMO]
+PORTA_SINCRONISMO=$port
+INI
+
+echo "server: http://127.0.0.1:$port/datasnap/rest/TServerMethods1/ (home $home, log in $home/LOG)"
+echo "  try: curl -s http://127.0.0.1:$port/datasnap/rest/TServerMethods1/GetJSONListaModulo/x/x/T/0/0/"
+echo "  stop with Ctrl-C"
+exec "${BUILD_DIR:-$root/build}/src/service/sync_service" --home "$home"

@@ -116,6 +116,23 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
 
 }
 
+TEST_F(ServiceProcess, ServesTheAccessListsOfTheDemoDataAndLogsThatItIsOpen) {
+  erp_.LoadDemoData();
+  start();
+  HttpClient device(http_);
+  const rpctest::HttpReply count = device.get(restPath("GetJSONListaOperador", {"", "", "T", "0", "0"}));
+  ASSERT_EQ(count.status, 200) << count.body;
+  EXPECT_NE(count.body.find("\"FQtd_Registro\":\""), std::string::npos) << count.body;
+  const rpctest::HttpReply page = device.get(restPath("GetJSONListaModulo", {"", "", "I", "1", "2"}));
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_EQ(page.body.rfind("{\"result\":[{\"type\":\"utModulo.TListaModulo\"", 0), 0u) << page.body;
+  run_->Signal(SIGTERM);
+  EXPECT_EQ(run_->Wait(), 0);
+  const std::string text = log();
+  EXPECT_NE(text.find(" - Métodos remotos sem autenticação"), std::string::npos) << text;
+  EXPECT_NE(text.find(" - Erro: Módulos - Processo Finalizado.\r\n"), std::string::npos) << text;
+}
+
 TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
   start("[RPC]\r\nUSUARIO=" + config::Crypt("C", "movel") + "\r\nSENHA=" + config::Crypt("C", "segredo") +
         "\r\nMAX_BYTES_REQUISICAO=2048\r\n");
@@ -125,6 +142,7 @@ TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
   EXPECT_EQ(client.get(restPath("EchoString", {"x"}), auth).body, "{\"result\":[\"x\"]}");
   EXPECT_EQ(client.request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth).status,
             413);
+  EXPECT_EQ(log().find("sem autenticação"), std::string::npos);
   rpctest::TcpClient tcp(tcp_);
   EXPECT_EQ(tcp.call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
   EXPECT_EQ(tcp.call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");

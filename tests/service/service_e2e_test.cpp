@@ -129,6 +129,8 @@ TEST_F(ServiceEndToEnd, FirstStartEnciphersThePlainFileConnectsAndServesUntilSig
       "Porta sincronismo: " + port,
       "Capturando dados de conexão da aplicação",
       "Realizando conexão",
+      "Métodos remotos sem autenticação: qualquer cliente que alcance as portas pode chamá-los "
+      "(defina USUARIO e SENHA na seção [RPC] para exigir)",
       "Executável - Windows 64",
       "Caminho executável: " + home_.path().string() + "/",
       "Conexão realizada com sucesso",
