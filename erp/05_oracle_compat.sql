@@ -91,6 +91,22 @@ LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
   SELECT ora_to_date(pg_catalog.to_char(value, 'DD/MM/YYYY'), pg_catalog.replace(mask, 'RRRR', 'YYYY'))
 $$;
 
+-- TRUNC: of a date it is a date again (so that date - date gives days, as in Oracle), of a number a number.
+CREATE OR REPLACE FUNCTION ora_trunc(value timestamp) RETURNS oracle.date
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.date_trunc('day', value)::oracle.date $$;
+CREATE OR REPLACE FUNCTION ora_trunc(value timestamp, unit text) RETURNS oracle.date
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT pg_catalog.date_trunc(CASE pg_catalog.upper(unit)
+                                 WHEN 'MM' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MONTH' THEN 'month'
+                                 WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'RRRR' THEN 'year'
+                                 WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute'
+                                 ELSE 'day' END, value)::oracle.date
+$$;
+CREATE OR REPLACE FUNCTION ora_trunc(value numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.trunc(value) $$;
+CREATE OR REPLACE FUNCTION ora_trunc(value numeric, places integer) RETURNS numeric
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.trunc(value, places) $$;
+
 -- Text meets number: Oracle converts the text. One operator per comparison and arithmetic operator
 -- and per pair of types the statements combine (text and VARCHAR2 with integer, bigint and numeric,
 -- both ways round), and date plus or minus text.

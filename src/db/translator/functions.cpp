@@ -1,6 +1,6 @@
 // One rule per Oracle built-in that PostgreSQL spells or evaluates differently. Helper functions
 // named ora_* live in the stand-in schema (erp/05_oracle_compat.sql); functions orafce provides
-// with Oracle's semantics (TRUNC of a date, ADD_MONTHS, LAST_DAY, INSTR, SUBSTR with a start of 0
+// with Oracle's semantics (ADD_MONTHS, LAST_DAY, INSTR, SUBSTR with a start of 0
 // or below) pass unchanged and resolve through the stand-in's search path.
 #include "db/translator/functions.h"
 
@@ -37,9 +37,18 @@ std::string EmptyAsNull(Printer& p, const Expr& call) {
   return "NULLIF(" + std::string(kName) + "(" + ArgList(p, call) + "), '')";
 }
 
+// NVL's result has the first argument's type. A number literal as the fallback is printed as an
+// untyped literal so that PostgreSQL reads it in that type: NVL(text_value, 0) is legal in Oracle.
 std::string Nvl(Printer& p, const Expr& call) {
   ExpectArgs(p, call, 2, 2);
-  return "COALESCE(" + ArgList(p, call) + ")";
+  const Expr& fallback = *call.args[1];
+  const bool number = fallback.kind == ExprKind::kNumber ||
+                      (fallback.kind == ExprKind::kUnary && fallback.text == "-" &&
+                       fallback.args[0]->kind == ExprKind::kNumber);
+  return "COALESCE(" + p.Expr(*call.args[0]) + ", " +
+         (number ? Quote(fallback.kind == ExprKind::kNumber ? fallback.text : "-" + fallback.args[0]->text)
+                 : p.Expr(fallback)) +
+         ")";
 }
 
 std::string Nvl2(Printer& p, const Expr& call) {
@@ -138,6 +147,13 @@ std::string Chr(Printer& p, const Expr& call) {
   return "CHR(CAST(" + p.Expr(*call.args[0]) + " AS INTEGER))";
 }
 
+// TRUNC of a date stays a date (orafce's would give a timestamp, and timestamp - timestamp an
+// interval instead of Oracle's number of days).
+std::string Trunc(Printer& p, const Expr& call) {
+  ExpectArgs(p, call, 1, 2);
+  return "ora_trunc(" + ArgList(p, call) + ")";
+}
+
 std::string Listagg(Printer& p, const Expr& call) {
   ExpectArgs(p, call, 1, 2);
   if (call.over) throw UnsupportedError("LISTAGG ... OVER is not supported", p.sql());
@@ -174,6 +190,7 @@ const std::map<std::string, Rule, std::less<>>& Rules() {
       {"TO_CHAR", ToChar},
       {"TO_NUMBER", ToNumber},
       {"SUBSTR", EmptyAsNull<kSubstr, 2, 3>},
+      {"TRUNC", Trunc},
       {"TRIM", EmptyAsNull<kTrim, 1, 1>},
       {"LTRIM", EmptyAsNull<kLtrim, 1, 2>},
       {"RTRIM", EmptyAsNull<kRtrim, 1, 2>},

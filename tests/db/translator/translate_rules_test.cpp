@@ -21,7 +21,9 @@ TEST_P(TranslateRule, PrintsThePostgresForm) {
 
 const Rule kRules[] = {
     {"SysdateIsOrafceSysdateInServerTime", "SELECT SYSDATE FROM DUAL", "SELECT oracle.sysdate()"},
-    {"NvlIsCoalesce", "SELECT NVL(A, 0) FROM T", "SELECT COALESCE(A, 0) FROM T"},
+    {"NvlIsCoalesce", "SELECT NVL(A, B) FROM T", "SELECT COALESCE(A, B) FROM T"},
+    {"NvlNumberFallbackTakesTheFirstArgumentsType", "SELECT NVL(A, 0), NVL(B, -1.5) FROM T",
+     "SELECT COALESCE(A, '0'), COALESCE(B, '-1.5') FROM T"},
     {"Nvl2", "SELECT NVL2(A, 'S', 'N') FROM T", "SELECT CASE WHEN A IS NOT NULL THEN 'S' ELSE 'N' END FROM T"},
     {"NextvalOfSequence", "SELECT SEQ_LOGISTICA_FOTO.NEXTVAL QTD FROM DUAL",
      "SELECT nextval('SEQ_LOGISTICA_FOTO') AS QTD"},
@@ -45,7 +47,7 @@ const Rule kRules[] = {
     {"RownumLimitsBeforeAggregates", "SELECT COUNT(*) FROM T X WHERE X.A = 1 AND ROWNUM <= 3",
      "SELECT COUNT(*) FROM (SELECT * FROM T X WHERE X.A = 1 LIMIT 3) X"},
     {"RownumInScalarSubquery", "SELECT NVL((SELECT I.N FROM I WHERE I.K = T.K AND ROWNUM = 1), 0) N FROM T",
-     "SELECT COALESCE((SELECT I.N FROM I WHERE I.K = T.K LIMIT 1), 0) AS N FROM T"},
+     "SELECT COALESCE((SELECT I.N FROM I WHERE I.K = T.K LIMIT 1), '0') AS N FROM T"},
     {"OuterJoinMovesOnlyThePlusConditions",
      "SELECT C.A FROM LOGISTICA L, CLIENTE C, ENDERECO EN WHERE L.CD_CLIENTE = C.CD_CLIENTE AND EN.CD_CLIENTE = "
      "L.CD_CLIENTE(+) AND L.STATUS = 'D'",
@@ -93,6 +95,8 @@ const Rule kRules[] = {
      "SELECT ora_to_char(V, 'FM999G999G990D90'), ora_to_char(N) FROM T"},
     {"TextFunctionsReturnNullForEmpty", "SELECT TRIM(A), SUBSTR(B, 1, 2), REPLACE(C, 'x') FROM T",
      "SELECT NULLIF(TRIM(A), ''), NULLIF(SUBSTR(B, 1, 2), ''), NULLIF(REPLACE(C, 'x', ''), '') FROM T"},
+    {"TruncKeepsDatesDates", "SELECT TRUNC(SYSDATE) - TRUNC(D, 'MM'), TRUNC(1.5) FROM T",
+     "SELECT ora_trunc(oracle.sysdate()) - ora_trunc(D, 'MM'), ora_trunc(1.5) FROM T"},
     {"ChrOfAColumnTakesAnInteger", "SELECT CHR(13), CHR(N) FROM T", "SELECT CHR(13), CHR(CAST(N AS INTEGER)) FROM T"},
     {"IntegerDivisionIsExact", "SELECT 1 / 2, COUNT(*) / 3 FROM T",
      "SELECT CAST(1 AS NUMERIC) / 2, CAST(COUNT(*) AS NUMERIC) / 3 FROM T"},

@@ -1,0 +1,1 @@
+BEGIN PCK_MOBILE.P_X('1', ?); END;
