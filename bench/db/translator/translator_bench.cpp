@@ -2,6 +2,8 @@
 // the cached lookup time, and (with the stand-in cluster's SYNC_ERP_* variables set) the share
 // of a one-row query round trip that translation takes.
 //   translator_bench [repetitions]
+// For the round trip on a table: scripts/erp-cluster.sh createdb translator_bench, add a row to
+// TRANSPORTADORA, and set SYNC_ERP_BENCH_DATABASE=translator_bench.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,7 +108,12 @@ int main(int argc, char** argv) {
   db::Connection connection;
   connection.Connect(dsn, user, password);
   db::Query query(connection);
-  const std::string oracle_sql = "SELECT 1 QTD FROM DUAL WHERE ROWNUM = 1";
+  // With a database made from the stand-in template (SYNC_ERP_BENCH_DATABASE) the round trip reads
+  // one row of a table; otherwise it is the smallest statement there is.
+  const std::string oracle_sql =
+      database ? "SELECT T.CD_TRANSPORTADORA, T.NO_TRANSPORTADORA FROM TRANSPORTADORA T WHERE T.ATIVO = 'S' "
+                 "AND ROWNUM = 1"
+               : "SELECT 1 QTD FROM DUAL WHERE ROWNUM = 1";
   const std::string native_sql = db::translator::TranslateUncached(oracle_sql);
   const double native = MedianMicros(repetitions, [&] { query.Open(native_sql, {}, db::Sql::kNative); });
   const double translated = MedianMicros(repetitions, [&] { query.Open(oracle_sql); });
