@@ -263,12 +263,6 @@ TEST(ParameterList, MissingKeysMergeIntoOneEmptyRow) {
   EXPECT_EQ(values["PERCENTUAL_TX_SERVICO"], "12");
 }
 
-// NVL(F_VERIFICA_PARAMETRO(...), 0) needs the stand-in translator to read the 0 in the text's type;
-// until it does, the database refuses the basic-data statement and these tests cannot run.
-bool TranslatorLacksTypedNvl(const liststest::ListAnswer& answer) {
-  return answer.status == 500 && answer.body.find("COALESCE types") != std::string::npos;
-}
-
 TEST(BasicData, OneRowWithTodayAndTheControlDate) {
   auto server = liststest::StartServer();
   server->erp().Exec(kParameters);
@@ -281,7 +275,6 @@ TEST(BasicData, OneRowWithTodayAndTheControlDate) {
   for (const char* vData : {"", "01/01/2000", "xyz"}) {
     liststest::ListAnswer answer =
         CallList(client, "GetJSONListaDadosBasico", {vData, "1"}, transfer::TListaDadosBasico::Class);
-    if (TranslatorLacksTypedNvl(answer)) GTEST_SKIP() << answer.body;
     ASSERT_EQ(answer.status, 200) << answer.body;
     ASSERT_TRUE(answer.list);
     ASSERT_EQ(answer.list->items().size(), 1u);
@@ -304,7 +297,6 @@ TEST(BasicData, WithoutTheParameterTheControlDateIsToday) {
   today.Open("SELECT to_char(current_date, 'DD/MM/YYYY') AS hoje", {}, db::Sql::kNative);
   HttpClient client(server->http());
   liststest::ListAnswer answer = CallList(client, "GetJSONListaDadosBasico", {"", ""}, transfer::TListaDadosBasico::Class);
-  if (TranslatorLacksTypedNvl(answer)) GTEST_SKIP() << answer.body;
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
   EXPECT_EQ(answer.list->items()[0]->get(transfer::TDadosBasico::FDataControle), today.row(0).Text("HOJE"));
