@@ -22,7 +22,7 @@
 --     with IN / INOUT parameters in the documented order; OUT parameters are declared INOUT or OUT
 --     (PostgreSQL 15 allows OUT in procedures) and must have no defaults before them. Do not
 --     overload a procedure name: the layer describes parameters by name.
---   * Error-text outputs: set them to NULL on success and to the message on failure (Part 2.4).
+--   * Error-text outputs: set them to NULL on success and to the message on failure.
 --   * Side-effect triggers of the ERP (e.g. RETIRADA_PEDIDO -> LOGISTICA) are ordinary triggers in the
 --     domain's file.
 

@@ -1,5 +1,5 @@
--- Stand-in ERP: the packages (as schemas) and the core database functions the statements call
--- (Part 2.4): F_VERIFICA_PARAMETRO, CRIPT, PCK_UTILITARIOS.F_ROUND_ABNT.
+-- Stand-in ERP: the packages (as schemas) and the core database functions the statements call:
+-- F_VERIFICA_PARAMETRO, CRIPT, PCK_UTILITARIOS.F_ROUND_ABNT.
 
 CREATE SCHEMA IF NOT EXISTS pck_gestao_web;
 CREATE SCHEMA IF NOT EXISTS pck_fiscal;
@@ -10,7 +10,7 @@ CREATE SCHEMA IF NOT EXISTS pck_utilitarios;
 CREATE SCHEMA IF NOT EXISTS pck_venda;
 
 -- The value of an ERP parameter as text: VALOR_LONGO when not empty, else VALOR; null when the
--- parameter does not exist (Part 2.4). PARAMETRO is created in 20_access.sql.
+-- parameter does not exist. PARAMETRO is created in 20_access.sql.
 CREATE OR REPLACE FUNCTION f_verifica_parametro(p_chave varchar2) RETURNS varchar2
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
@@ -25,7 +25,7 @@ $$;
 -- CRIPT(text, key): the ERP's reversible password cipher. Ours is a keyed involution on printable
 -- ASCII (32..126): c -> 32 + ((k_i - (c - 32)) mod 95) with k_i = ascii(key[i mod len(key)]) + i, so
 -- CRIPT(CRIPT(x, k), k) = x. Other characters pass unchanged; null gives null. Operators' passwords
--- are stored enciphered with the key 'QPLUNA-VORTE' (Part 4.2 deciphers them with the same call).
+-- are stored enciphered with the key 'QPLUNA-VORTE' (the operator list deciphers them with the same call).
 CREATE OR REPLACE FUNCTION cript(p_texto varchar2, p_chave varchar2) RETURNS varchar2
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE

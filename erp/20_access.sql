@@ -2,7 +2,7 @@
 -- parameters in both forms, companies, stocks, operators and mobile modules. Later domain files may
 -- ALTER these tables to add the columns their Parts read.
 
--- Current form: one row per parameter (Part 2.3).
+-- Current form: one row per parameter (read by Checa_Parametro).
 CREATE TABLE parametro (
   chave        varchar2(100) NOT NULL PRIMARY KEY,
   ds_parametro varchar2(400),
@@ -10,7 +10,7 @@ CREATE TABLE parametro (
   valor_longo  text
 );
 
--- Old form: one row, one column per parameter (Part 2.3); domain files add their columns.
+-- Old form: one row, one column per parameter (read by Checa_Parametro); domain files add their columns.
 CREATE TABLE parametros (
   id                        numeric(1) DEFAULT 1 NOT NULL PRIMARY KEY CHECK (id = 1),
   cd_seguradora_particular  numeric(10),

@@ -1,6 +1,6 @@
 #pragma once
-// db::Connection: one ODBC connection to the ERP database (Part 2.4; Parts 1.3 and 2.1 for how the
-// server uses it).
+// db::Connection: one ODBC connection to the ERP database (the main connection of start-up and one
+// per client session).
 //
 // Connecting (Connect(database, user, password, options)):
 //   * database contains '=': it is a complete ODBC connection string (the stand-in ERP uses

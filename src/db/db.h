@@ -1,6 +1,6 @@
 #pragma once
 // The ERP data-access layer in one include: connections, queries, stored procedures, values, errors
-// and the SQL text helpers (Part 2.4; docs/database.md).
+// and the SQL text helpers (docs/database.md).
 #include "db/connection.h"
 #include "db/error.h"
 #include "db/query.h"

@@ -59,7 +59,7 @@ struct Connection::Impl {
   std::string current_schema;  // PostgreSQL: schema of unpackaged procedures
   std::mutex mutex;
   // The parameters of the last Connect(), kept for a later attempt (FireDAC keeps them too: a
-  // connection that failed at session start is tried again by the next statement, Part 2.1).
+  // connection that failed at session start is tried again by the next statement).
   bool has_params = false;
   std::string database, user, password;
   ConnectOptions options;

@@ -1,6 +1,6 @@
 #pragma once
 // db::Query: one statement whose result is fetched completely when it is opened (FireDAC's fetch
-// mode "all rows at once", Part 4.1). Column names are upper case whatever the driver returns and
+// mode "all rows at once"). Column names are upper case whatever the driver returns and
 // are looked up case-insensitively. Named parameters (":COD") are bound by name, case-insensitively;
 // one name may occur several times.
 //

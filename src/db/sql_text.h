@@ -1,5 +1,5 @@
 #pragma once
-// The safe SQL text helpers every statement builder uses (Overview "Conventions", Part 5.1).
+// The safe SQL text helpers every statement builder uses.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // db::StoredProc: a stored procedure prepared by name, its parameters described by the database and
-// set and read by position, 0 being the first (Part 2.4, Part 5.6).
+// set and read by position, 0 being the first.
 //
 //   db::StoredProc p(conn);
 //   p.Prepare("PCK_GESTAO_WEB.P_GERA_PEDIDO");        // package.procedure, or a bare name

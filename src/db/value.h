@@ -1,6 +1,6 @@
 #pragma once
-// db::Value: one database value that keeps its kind (Part 2.4, Part 4.1 "Column values are read as
-// text ...").
+// db::Value: one database value that keeps its kind (text, number, date/time, null), and the
+// text the devices receive for it.
 //
 //   kind       holds
 //   kNull      nothing

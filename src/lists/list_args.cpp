@@ -23,15 +23,15 @@ ListArgs ListArgs::FromCall(const rpc::Call& call) {
   ListArgs args;
   const std::vector<rpc::ArgSpec>& specs = call.method().args;
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    const rpc::ArgSpec& spec = specs[i];
-    if (spec.out) continue;
-    if (spec.name == "vInicio") {
+    const rpc::ArgSpec& arg = specs[i];
+    if (arg.out) continue;
+    if (arg.name == "vInicio") {
       args.vInicio = call.integer(i);
-    } else if (spec.name == "vFim") {
+    } else if (arg.name == "vFim") {
       args.vFim = call.integer(i);
-    } else if (spec.type == rpc::ArgType::Text) {
-      if (spec.name == "vTipo") args.vTipo = call.text(i);
-      args.texts.emplace_back(spec.name, call.text(i));
+    } else if (arg.type == rpc::ArgType::Text) {
+      if (arg.name == "vTipo") args.vTipo = call.text(i);
+      args.texts.emplace_back(arg.name, call.text(i));
     }
   }
   return args;

@@ -7,12 +7,12 @@ namespace rpc {
 Registry::Registry() : bodies_(catalogue().size()) {}
 
 void Registry::add(std::string_view method, MethodBody body) {
-  const MethodSpec* spec = findMethod(method);
-  if (spec == nullptr || spec->name != method) {
+  const MethodSpec* published = findMethod(method);
+  if (published == nullptr || published->name != method) {
     throw std::logic_error("not a published method: " + std::string(method));
   }
-  MethodBody& slot = bodies_[methodIndex(*spec)];
-  if (slot) throw std::logic_error("method registered twice: " + spec->name);
+  MethodBody& slot = bodies_[methodIndex(*published)];
+  if (slot) throw std::logic_error("method registered twice: " + published->name);
   slot = std::move(body);
 }
 

@@ -97,16 +97,16 @@ TEST(HttpBinding, TakesALoneJsonInputFromTheWholeBody) {
 
 TEST(HttpBinding, TakesSeveralBodyInputsFromParameters) {
   // Inputs after the first JSON-valued one come from the body, as {"_parameters":[...]}.
-  const rpc::MethodSpec spec{"Mixed", {{"vCodigo", ArgType::Text}, {"JSONDados", ArgType::Json},
+  const rpc::MethodSpec mixed{"Mixed", {{"vCodigo", ArgType::Text}, {"JSONDados", ArgType::Json},
                                        {"vQtd", ArgType::Integer}, {"vTotal", ArgType::Int64, true}},
                              rpc::ResultKind::Boolean, "Boolean"};
-  rpc::Call call = rpc::bindHttpCall(spec, {"A1"}, R"({"_parameters":[{"x":1}, 5]})");
+  rpc::Call call = rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}, 5]})");
   EXPECT_EQ(call.text(0), "A1");
   EXPECT_EQ(call.json(1), R"({"x":1})");
   EXPECT_EQ(call.integer(2), 5);
-  EXPECT_THROW(rpc::bindHttpCall(spec, {"A1"}, R"({"_parameters":[{"x":1}]})"), CallError);
-  EXPECT_THROW(rpc::bindHttpCall(spec, {"A1"}, R"([{"x":1}, 5])"), CallError);
-  EXPECT_THROW(rpc::bindHttpCall(spec, {"A1"}, R"({"_parameters":[{"x":1}, "many"]})"), CallError);
+  EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}]})"), CallError);
+  EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"([{"x":1}, 5])"), CallError);
+  EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}, "many"]})"), CallError);
 }
 
 TEST(JsonBinding, TakesOneValuePerInput) {
