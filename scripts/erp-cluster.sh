@@ -93,7 +93,7 @@ init_cluster() {
 # --- stand-in ERP (scripts/erp-cluster.sh) ---
 listen_addresses = '127.0.0.1'
 unix_socket_directories = ''
-max_connections = 200
+max_connections = 256
 shared_buffers = 128MB
 fsync = off
 synchronous_commit = off
