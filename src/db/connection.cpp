@@ -14,11 +14,7 @@ namespace db {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using odbc::Lower;
 
 // True when the connection string has the key (case-insensitive, at the start or after ';').
 bool HasKey(std::string_view conn, std::string_view key) {

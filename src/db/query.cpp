@@ -11,19 +11,14 @@ namespace db {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using odbc::Upper;
+using odbc::EqualsNoCase;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+
+// Translates the text for the dialect, binds its named parameters and executes it on st; sent_text
+// receives the text the driver got.
+SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
+              std::string& sent_text);
 
 // Replaces the named parameters of text by '?' and binds their values in order of occurrence.
 std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params, bool empty_as_null,
@@ -130,6 +125,16 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
   }
 }
 
+SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
+              std::string& sent_text) {
+  std::deque<odbc::ParamBuffer> buffers;  // read by the driver during SQLExecDirect only
+  sent_text = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
+  auto wide = odbc::ToWide(sent_text);
+  const SQLRETURN rc = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st);
+  return rc;
+}
+
 }  // namespace
 
 Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
@@ -187,12 +192,7 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
   odbc::Statement st(d.dbc);
-  std::deque<odbc::ParamBuffer> buffers;
-  const bool empty_as_null = d.dialect == Dialect::kPostgres;
-  sent_text_ = BindNamed(st.get(), d.Text(sql, mode), params, empty_as_null, buffers);
-  auto wide = odbc::ToWide(sent_text_);
-  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
-  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  SQLRETURN rc = Run(d, st.get(), sql, params, mode, sent_text_);
 
   SQLSMALLINT ncols = 0;
   odbc::Check(SQLNumResultCols(st.get(), &ncols), SQL_HANDLE_STMT, st.get());
@@ -243,11 +243,7 @@ std::int64_t Query::Execute(std::string_view sql, const Params& params, Sql mode
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
   odbc::Statement st(d.dbc);
-  std::deque<odbc::ParamBuffer> buffers;
-  sent_text_ = BindNamed(st.get(), d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
-  auto wide = odbc::ToWide(sent_text_);
-  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
-  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  SQLRETURN rc = Run(d, st.get(), sql, params, mode, sent_text_);
   SQLLEN rows = 0;
   if (rc != SQL_NO_DATA) SQLRowCount(st.get(), &rows);
   return rows;

@@ -9,16 +9,8 @@ namespace db {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using odbc::Upper;
+using odbc::Lower;
 
 bool ValidName(std::string_view s) {
   if (s.empty()) return false;
