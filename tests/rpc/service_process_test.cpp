@@ -1,7 +1,6 @@
 // The real sync_service process serving remote methods over HTTP and TCP against the stand-in ERP.
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/tcp.hpp>
 
 #include <csignal>
 #include <random>
@@ -10,32 +9,15 @@
 #include "db/query.h"
 #include "rpc_client.h"
 #include "test_server.h"
+#include "tests/service/port_probe.h"
 #include "tests/service/service_runner.h"
 #include "tests/support/erp_database.h"
 
 namespace {
 
-namespace asio = boost::asio;
 using rpctest::HttpClient;
 using rpctest::restPath;
 using servicetest::ServiceRun;
-
-bool portFree(std::uint16_t port) {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io);
-  boost::system::error_code error;
-  acceptor.open(asio::ip::tcp::v4(), error);
-  if (!error) acceptor.bind(asio::ip::tcp::endpoint(asio::ip::tcp::v4(), port), error);
-  return !error;
-}
-
-bool accepts(std::uint16_t port) {
-  asio::io_context io;
-  asio::ip::tcp::socket socket(io);
-  boost::system::error_code error;
-  socket.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port), error);
-  return !error;
-}
 
 class ServiceProcess : public testing::Test {
  protected:
@@ -45,7 +27,7 @@ class ServiceProcess : public testing::Test {
     for (;;) {
       http_ = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(20000, 60000)(random));
       tcp_ = static_cast<std::uint16_t>((http_ * 1000LL + 212) & 0xFFFF);
-      if (tcp_ > 1024 && portFree(http_) && portFree(tcp_)) break;
+      if (tcp_ > 1024 && porttest::PortFree(http_) && porttest::PortFree(tcp_)) break;
     }
     const auto& s = erp_.settings();
     testsupport::WriteFile(home_ / "Korvylk32.dll",
@@ -57,7 +39,7 @@ class ServiceProcess : public testing::Test {
                                         std::map<std::string, std::string>{{"SYNC_UNIT_FOLDER", units_.path().string()},
                                                                            {"SYNC_SYSTEM_FOLDER", system_.path().string()}},
                                         false);
-    ASSERT_TRUE(rpctest::eventually([&] { return accepts(http_) || !run_->Running(); }));
+    ASSERT_TRUE(rpctest::eventually([&] { return porttest::Accepts(http_) || !run_->Running(); }));
     // Serving once the main connection is open (the listeners come up before it).
     ASSERT_TRUE(rpctest::eventually([&] { return databaseSessions() >= 1 || !run_->Running(); }));
     ASSERT_TRUE(run_->Running());
@@ -110,7 +92,7 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
   run_->Signal(SIGTERM);
   EXPECT_EQ(run_->Wait(), 0);
   EXPECT_EQ(databaseSessions(), before);
-  EXPECT_FALSE(accepts(http_));
+  EXPECT_FALSE(porttest::Accepts(http_));
   const std::string text = log();
   EXPECT_NE(text.find(" - Erro: linha remota\r\n"), std::string::npos) << text;
 
