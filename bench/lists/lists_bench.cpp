@@ -16,7 +16,7 @@
 
 #include "db/query.h"
 #include "lists/access_lists.h"
-#include "rpc/server_methods.h"
+#include "session/server_methods.h"
 #include "rpc_client.h"
 #include "test_server.h"
 #include "transfer/converters.h"
@@ -66,7 +66,7 @@ struct Case {
 int main(int argc, char** argv) {
   const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   rpctest::TestServerOptions options;
-  options.registry = [](rpc::Registry& registry) { lists::registerAccessLists(registry); };
+  options.registry = [](rpc::Registry& registry) { lists::RegisterAccessLists(registry); };
   rpctest::TestServer server(options);
   // 4 operators x 300 modules = 1200 rows.
   server.erp().Exec(
@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
 
   rpctest::HttpClient client(server.http());
   auto connection = server.erp().Connect();
-  rpc::ModuleEnvironment environment;
+  session::ModuleEnvironment environment;
   const std::string database = server.erp().connection_string();
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-  rpc::TServerMethods1 module(std::move(environment));
+  session::TServerMethods1 module(std::move(environment));
 
   std::printf("median of %d calls of each, interleaved (microseconds)\n", iterations);
   std::printf("%-24s %10s %10s %10s %9s %9s\n", "list", "http", "in-proc", "direct", "http/dir", "proc/dir");

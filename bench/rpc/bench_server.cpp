@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "rpc/log/home_folder.h"
+#include "log/home_folder.h"
 #include "rpc/registry.h"
 #include "rpc/rpc_server.h"
-#include "rpc/server_methods.h"
-#include "rpc/utility_methods.h"
+#include "session/methods.h"
+#include "utility/utility_methods.h"
 #ifdef RPC_BENCH_WITH_LISTS
 #include "lists/access_lists.h"
 #endif
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   rpc::Registry registry;
-  rpc::registerUtilityMethods(registry, home);
+  utility::RegisterUtilityMethods(registry, home);
 #ifdef RPC_BENCH_WITH_LISTS
-  lists::registerAccessLists(registry);
+  lists::RegisterAccessLists(registry);
 #endif
   rpc::RpcSettings settings;
   settings.bindAddress = "127.0.0.1";
@@ -46,11 +46,9 @@ int main(int argc, char** argv) {
   if (const char* io = std::getenv("RPC_IO_THREADS")) settings.ioThreads = static_cast<unsigned>(std::atoi(io));
   if (const char* workers = std::getenv("RPC_WORKERS")) settings.workerThreads = static_cast<unsigned>(std::atoi(workers));
 
-  rpc::RpcServer server(settings, registry, [database] {
-    rpc::ModuleEnvironment environment;
-    environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-    return std::make_unique<rpc::TServerMethods1>(std::move(environment));
-  });
+  session::ModuleEnvironment environment;
+  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+  rpc::RpcServer server(settings, registry, session::MakeModuleFactory(std::move(environment)));
   server.start();
   std::printf("listening http=%u tcp=%u\n", server.httpPort(), server.tcpPort());
   std::fflush(stdout);

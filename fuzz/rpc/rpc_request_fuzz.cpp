@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const rpc::JsonStyle style{parsed->asciiJson};
     std::string answer;
     for (const std::string& arg : parsed->args) {
-      answer = rpc::encodeResult(call, rpc::Result::text(arg), style);
+      answer = rpc::encodeResult(call, rpc::Result::Text(arg), style);
       if (!rpc::isValidUtf8(answer) || !rpc::isJsonValue(answer)) __builtin_trap();
     }
-    answer = rpc::encodeResult(call, rpc::Result::json(std::string(body)), style);
+    answer = rpc::encodeResult(call, rpc::Result::Json(std::string(body)), style);
     if (!rpc::isValidUtf8(answer)) __builtin_trap();
   } catch (const rpc::CallError&) {
   }

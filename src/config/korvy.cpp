@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "config/crypt.h"
-#include "rpc/log/monthly_log.h"
+#include "log/monthly_log.h"
 
 namespace config {
 namespace {

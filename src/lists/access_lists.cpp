@@ -5,7 +5,6 @@
 
 #include "db/sql_text.h"
 #include "lists/list_methods.h"
-#include "transfer/converters.h"
 
 namespace lists {
 
@@ -181,16 +180,13 @@ const PagedList& DinamicoList() {
   return list;
 }
 
-void registerAccessLists(rpc::Registry& registry, const AccessListSettings& settings) {
-  addPagedList(registry, "Operador", std::make_shared<const PagedList>(OperadorList(settings)),
-               [](const transfer::List* list) { return transfer::OperadorToJSON(list); });
-  addPagedList(registry, "Modulo", ModuloList(), [](const transfer::List* list) { return transfer::ModuloToJSON(list); });
-  addPagedList(registry, "DadosBasico", DadosBasicoList(),
-               [](const transfer::List* list) { return transfer::DadosBasicoToJSON(list); });
-  addChosenList(
-      registry, "Parametro", [](const ListArgs& args) -> const PagedList& { return ParametroList(args.text("vModulo")); },
-      [](const transfer::List* list) { return transfer::ParametroToJSON(list); });
-  addPagedList(registry, "Dinamico", DinamicoList(), [](const transfer::List* list) { return transfer::DinamicoToJSON(list); });
+void RegisterAccessLists(rpc::Registry& registry, const AccessListSettings& settings) {
+  PublishList(registry, std::make_shared<const PagedList>(OperadorList(settings)));
+  PublishList(registry, ModuloList());
+  PublishList(registry, DadosBasicoList());
+  PublishChosenList(registry, transfer::TListaParametro::Class,
+                    [](const ListArgs& args) -> const PagedList& { return ParametroList(args.text("vModulo")); });
+  PublishList(registry, DinamicoList());
 }
 
 }  // namespace lists

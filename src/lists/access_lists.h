@@ -10,7 +10,7 @@
 
 namespace rpc {
 class Registry;
-}
+}  // namespace rpc
 
 namespace lists {
 
@@ -24,6 +24,6 @@ const PagedList& DinamicoList();
 
 // Registers GetListaOperador, GetListaModulo, GetListaDadosBasico, GetListaParametro,
 // GetListaDinamico and their GetJSONLista wrappers.
-void registerAccessLists(rpc::Registry& registry, const AccessListSettings& settings = {});
+void RegisterAccessLists(rpc::Registry& registry, const AccessListSettings& settings = {});
 
 }  // namespace lists

@@ -21,17 +21,15 @@ const std::string& ListArgs::text(std::string_view name) const {
 
 ListArgs ListArgs::FromCall(const rpc::Call& call) {
   ListArgs args;
-  const std::vector<rpc::ArgSpec>& specs = call.method().args;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const rpc::ArgSpec& arg = specs[i];
+  for (const rpc::ArgSpec& arg : call.method().args) {
     if (arg.out) continue;
     if (arg.name == "vInicio") {
-      args.vInicio = call.integer(i);
+      args.vInicio = call.Integer(arg.name);
     } else if (arg.name == "vFim") {
-      args.vFim = call.integer(i);
+      args.vFim = call.Integer(arg.name);
     } else if (arg.type == rpc::ArgType::Text) {
-      if (arg.name == "vTipo") args.vTipo = call.text(i);
-      args.texts.emplace_back(arg.name, call.text(i));
+      if (arg.name == "vTipo") args.vTipo = call.Text(arg.name);
+      args.texts.emplace_back(arg.name, call.Text(arg.name));
     }
   }
   return args;

@@ -1,29 +1,45 @@
 #include "lists/list_methods.h"
 
+#include <stdexcept>
+
 #include "rpc/call.h"
-#include "rpc/list_pair.h"
-#include "rpc/registry.h"
+#include "session/methods.h"
+#include "transfer/json_writer.h"
+#include "transfer/schema.h"
 
 namespace lists {
 
-void addChosenList(rpc::Registry& registry, const std::string& name, ChooseList choose, ListToJson toJson) {
-  rpc::addListPair<transfer::List>(
-      registry, name,
-      [choose = std::move(choose)](rpc::TServerMethods1& module, rpc::Call& call) {
-        const ListArgs args = ListArgs::FromCall(call);
-        return RunList(module, choose(args), args);
-      },
-      std::move(toJson));
+std::string ListMethodSuffix(transfer::ClassId listClass) {
+  constexpr std::string_view kPrefix = "TLista";
+  const std::string_view name = transfer::classDef(listClass).name;
+  if (!name.starts_with(kPrefix)) throw std::logic_error("not a list class: " + std::string(name));
+  return std::string(name.substr(kPrefix.size()));
 }
 
-void addPagedList(rpc::Registry& registry, const std::string& name, const PagedList& list, ListToJson toJson) {
-  addChosenList(registry, name, [&list](const ListArgs&) -> const PagedList& { return list; }, std::move(toJson));
+void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose) {
+  auto answer = [listClass, choose = std::move(choose)](session::TServerMethods1& module, rpc::Call& call) {
+    const ListArgs args = ListArgs::FromCall(call);
+    const PagedList& list = choose(args);
+    if (list.listClass != listClass) throw std::logic_error("list description of another class chosen");
+    const std::unique_ptr<transfer::List> rows = RunList(module, list, args);
+    return transfer::toJSON(rows.get());
+  };
+  const std::string suffix = ListMethodSuffix(listClass);
+  session::Publish(registry, "GetLista" + suffix, [answer](session::TServerMethods1& module, rpc::Call& call) {
+    return rpc::Result::TransferList(answer(module, call));
+  });
+  session::Publish(registry, "GetJSONLista" + suffix, [answer](session::TServerMethods1& module, rpc::Call& call) {
+    return rpc::Result::Json(answer(module, call));
+  });
 }
 
-void addPagedList(rpc::Registry& registry, const std::string& name, std::shared_ptr<const PagedList> list,
-                  ListToJson toJson) {
-  addChosenList(registry, name, [list = std::move(list)](const ListArgs&) -> const PagedList& { return *list; },
-                std::move(toJson));
+void PublishList(rpc::Registry& registry, const PagedList& list) {
+  PublishChosenList(registry, list.listClass, [&list](const ListArgs&) -> const PagedList& { return list; });
+}
+
+void PublishList(rpc::Registry& registry, std::shared_ptr<const PagedList> list) {
+  const transfer::ClassId listClass = list->listClass;
+  PublishChosenList(registry, listClass, [list = std::move(list)](const ListArgs&) -> const PagedList& { return *list; });
 }
 
 }  // namespace lists

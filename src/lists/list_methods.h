@@ -1,28 +1,27 @@
 #pragma once
-// Publishes a list definition as its remote pair GetListaX / GetJSONListaX: the arguments are read
-// from the call by their published names, the frame runs the list, and the converter gives its JSON
-// (null for no list).
+// Publishes a list description as its remote pair GetListaX / GetJSONListaX, where TListaX is the
+// description's list class: the arguments are read from the call by their published names, the
+// frame runs the list, and the list is answered in its JSON form (null for no list). Both methods
+// run the same body; the list is released once answered, also when writing its JSON fails.
+//
+//   lists::PublishList(registry, ClienteList());
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "lists/paged_list.h"
-
-namespace rpc {
-class Registry;
-}
+#include "rpc/registry.h"
 
 namespace lists {
 
-using ListToJson = std::function<std::string(const transfer::List*)>;
-
-// A list whose definition is fixed; `list` must outlive the registry (a function-local static).
-void addPagedList(rpc::Registry& registry, const std::string& name, const PagedList& list, ListToJson toJson);
-// A list whose definition is made at registration (e.g. from settings); the methods keep it.
-void addPagedList(rpc::Registry& registry, const std::string& name, std::shared_ptr<const PagedList> list,
-                  ListToJson toJson);
-// A list whose definition is chosen by the call's arguments.
+// A list whose description is fixed; `list` must outlive the registry (a function-local static).
+void PublishList(rpc::Registry& registry, const PagedList& list);
+// A list whose description is made at registration (e.g. from settings); the methods keep it.
+void PublishList(rpc::Registry& registry, std::shared_ptr<const PagedList> list);
+// A list whose description is chosen by the call's arguments; every choice has class listClass.
 using ChooseList = std::function<const PagedList&(const ListArgs&)>;
-void addChosenList(rpc::Registry& registry, const std::string& name, ChooseList choose, ListToJson toJson);
+void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose);
+
+// "Cliente" for TListaCliente: the X of GetListaX.
+std::string ListMethodSuffix(transfer::ClassId listClass);
 
 }  // namespace lists

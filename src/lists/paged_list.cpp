@@ -3,7 +3,7 @@
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "db/value.h"
-#include "rpc/server_methods.h"
+#include "session/server_methods.h"
 
 namespace lists {
 
@@ -84,7 +84,7 @@ void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
 namespace {
 
 // The count form: one element per row (COUNT gives one), only the count field set.
-void ReadCount(rpc::TServerMethods1& module, const PagedList& list, const db::Query& query, transfer::List& result) {
+void ReadCount(session::TServerMethods1& module, const PagedList& list, const db::Query& query, transfer::List& result) {
   const std::size_t qtd = query.ColumnIndex("QTD");
   for (std::size_t row = 0; row < query.row_count(); ++row) {
     std::string count = db::RenderForDevice(query.at(row, qtd));
@@ -96,7 +96,7 @@ void ReadCount(rpc::TServerMethods1& module, const PagedList& list, const db::Qu
 
 // The row forms: per row its log line, then the element with its fields, the page constants and
 // the per-row work.
-void ReadRows(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
+void ReadRows(session::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
               const std::vector<std::pair<transfer::TextField, std::string>>& constants, transfer::List& result) {
   const std::optional<std::size_t> nameColumn =
       list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
@@ -118,7 +118,7 @@ void ReadRows(rpc::TServerMethods1& module, const PagedList& list, const ListArg
 
 }  // namespace
 
-std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
+std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
   const Form form = list.paged ? args.form() : Form::All;
   // Built before anything runs, so that an argument refused as a number stops the call at once.
   const std::string statement = BuildStatement(list, args);

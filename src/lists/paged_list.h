@@ -47,7 +47,7 @@
 namespace db {
 class Query;
 }
-namespace rpc {
+namespace session {
 class TServerMethods1;
 }
 
@@ -91,7 +91,7 @@ struct ListLog {
 // What per-row work sees: the session, the call, the open query and the row, and the element just
 // filled (nested lists are added to `list`).
 struct RowContext {
-  rpc::TServerMethods1& module;
+  session::TServerMethods1& module;
   const ListArgs& args;
   const db::Query& query;
   std::size_t row;
@@ -124,7 +124,7 @@ struct PagedList {
 std::string BuildStatement(const PagedList& list, const ListArgs& args);
 
 // Runs the list on the session's connection (see the top of this file).
-std::unique_ptr<transfer::List> RunList(rpc::TServerMethods1& module, const PagedList& list, const ListArgs& args);
+std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const PagedList& list, const ListArgs& args);
 
 // Fills the elements of `list` from every row of an open query by the column table, one element per
 // row in row order, calling `perElement` after each; used by the runner and by per-row work that

@@ -1,8 +1,14 @@
 #pragma once
 // One call of a published method: its converted arguments, its out arguments and its result.
+// A body reads each argument by its published name, typed as the catalogue declares it:
+//   call.Text("vCd_Operador"), call.Integer("vInicio"), call.Boolean("Par_Antigo"),
+//   call.Json("JSONPedido"), call.SetOut("vCodigoRetorno", code).
+// Reading a name the method does not have, or with another type, is a programming error
+// (std::logic_error).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,13 +36,13 @@ struct Result {
   bool flag = false;
   std::string data;  // text, JSON text or bytes, by kind
 
-  static Result none() { return {}; }
-  static Result text(std::string value) { return {ResultKind::Text, false, std::move(value)}; }
-  static Result boolean(bool value) { return {ResultKind::Boolean, value, {}}; }
-  static Result json(std::string jsonText) { return {ResultKind::Json, false, std::move(jsonText)}; }
-  static Result transferList(std::string jsonText) { return {ResultKind::TransferList, false, std::move(jsonText)}; }
-  static Result stream(std::string bytes) { return {ResultKind::Stream, false, std::move(bytes)}; }
-  static Result dataSets(std::string jsonText) { return {ResultKind::DataSets, false, std::move(jsonText)}; }
+  static Result None() { return {}; }
+  static Result Text(std::string value) { return {ResultKind::Text, false, std::move(value)}; }
+  static Result Boolean(bool value) { return {ResultKind::Boolean, value, {}}; }
+  static Result Json(std::string jsonText) { return {ResultKind::Json, false, std::move(jsonText)}; }
+  static Result TransferList(std::string jsonText) { return {ResultKind::TransferList, false, std::move(jsonText)}; }
+  static Result Stream(std::string bytes) { return {ResultKind::Stream, false, std::move(bytes)}; }
+  static Result DataSets(std::string jsonText) { return {ResultKind::DataSets, false, std::move(jsonText)}; }
 };
 
 class Call {
@@ -46,18 +52,20 @@ class Call {
 
   const MethodSpec& method() const { return *method_; }
 
-  // Typed access by the argument's position in the method's signature.
-  const std::string& text(std::size_t position) const;
-  std::int32_t integer(std::size_t position) const;
-  bool boolean(std::size_t position) const;
-  const std::string& json(std::size_t position) const;  // "null" for a null JSON input
-  bool isNull(std::size_t position) const;
+  bool Has(std::string_view name) const;
+  const std::string& Text(std::string_view name) const;
+  std::int32_t Integer(std::string_view name) const;
+  bool Boolean(std::string_view name) const;
+  const std::string& Json(std::string_view name) const;  // "null" for a null JSON input
+  bool IsNull(std::string_view name) const;
 
-  void setOut(std::size_t position, std::int64_t value);
-  std::int64_t out(std::size_t position) const;
+  void SetOut(std::string_view name, std::int64_t value);
+  std::int64_t Out(std::string_view name) const;
 
  private:
-  const ArgValue& at(std::size_t position) const;
+  std::size_t PositionOf(std::string_view name) const;
+  template <class T>
+  const T& Typed(std::string_view name) const;
 
   const MethodSpec* method_;
   std::vector<ArgValue> values_;

@@ -175,7 +175,7 @@ std::string encodeResult(const Call& call, const Result& result, JsonStyle style
   for (std::size_t i = 0; i < method.args.size(); ++i) {
     if (!method.args[i].out) continue;
     separate();
-    out += std::to_string(call.out(i));
+    out += std::to_string(call.Out(method.args[i].name));
   }
   switch (result.kind) {
     case ResultKind::None: break;

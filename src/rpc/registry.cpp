@@ -6,7 +6,7 @@ namespace rpc {
 
 Registry::Registry() : bodies_(catalogue().size()) {}
 
-void Registry::add(std::string_view method, MethodBody body) {
+void Registry::Add(std::string_view method, MethodBody body) {
   const MethodSpec* published = findMethod(method);
   if (published == nullptr || published->name != method) {
     throw std::logic_error("not a published method: " + std::string(method));
@@ -16,9 +16,17 @@ void Registry::add(std::string_view method, MethodBody body) {
   slot = std::move(body);
 }
 
-bool Registry::has(const MethodSpec& method) const { return static_cast<bool>(bodies_[methodIndex(method)]); }
+bool Registry::Has(const MethodSpec& method) const { return static_cast<bool>(bodies_[methodIndex(method)]); }
 
-Result Registry::invoke(TServerMethods1& module, Call& call) const {
+std::vector<const MethodSpec*> Registry::MethodsWithoutBody() const {
+  std::vector<const MethodSpec*> missing;
+  for (const MethodSpec& method : catalogue()) {
+    if (!Has(method)) missing.push_back(&method);
+  }
+  return missing;
+}
+
+Result Registry::Invoke(SessionModule& module, Call& call) const {
   const MethodBody& body = bodies_[methodIndex(call.method())];
   if (!body) throw CallError("O método " + call.method().name + " ainda não está disponível neste servidor.");
   return body(module, call);

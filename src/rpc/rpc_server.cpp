@@ -79,20 +79,24 @@ void RpcServer::execute(const std::shared_ptr<Session>& session, std::function<C
     if (session->closed.load()) {
       reply = {403, encodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
     } else {
+      bool failed = true;
       try {
         Call call = bind();
         if (!session->module) session->module = factory_();
-        Result result = registry_.invoke(*session->module, call);
+        Result result = registry_.Invoke(*session->module, call);
         if (answersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
           reply = {200, std::move(result.data), true};
         } else {
           reply = {200, encodeResult(call, result, options.style)};
         }
+        failed = false;
       } catch (const std::exception& e) {
         reply = {500, encodeMessage("error", e.what(), options.style)};
       } catch (...) {
         reply = {500, encodeMessage("error", "Erro desconhecido.", options.style)};
       }
+      // The unit of work of the call ends here, before the session's next call can start.
+      if (session->module) session->module->EndCall(failed);
     }
     sessions_.touch(*session);
     session->inFlight.fetch_sub(1);

@@ -20,11 +20,10 @@
 #include "rpc/dispatch.h"
 #include "rpc/registry.h"
 #include "rpc/session_table.h"
+#include "rpc/session_module.h"
 #include "rpc/settings.h"
 
 namespace rpc {
-
-using ModuleFactory = std::function<std::unique_ptr<TServerMethods1>()>;
 
 // A transport-neutral answer: status 200 with a JSON body (or raw bytes), or an error status.
 struct Reply {

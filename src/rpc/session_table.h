@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rpc/server_methods.h"
+#include "rpc/session_module.h"
 
 namespace rpc {
 
@@ -28,7 +28,7 @@ class Session {
   bool expires() const { return expires_; }
 
   // Only touched on the strand.
-  std::unique_ptr<TServerMethods1> module;
+  std::unique_ptr<SessionModule> module;
 
   std::atomic<int> inFlight{0};
   std::atomic<bool> closed{false};

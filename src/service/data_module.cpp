@@ -4,7 +4,7 @@
 
 #include "config/crypt.h"
 #include "config/korvy.h"
-#include "rpc/log/monthly_log.h"
+#include "log/monthly_log.h"
 
 namespace service {
 

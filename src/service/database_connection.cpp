@@ -1,5 +1,6 @@
 // The main connection through the data-access layer.
 #include "db/connection.h"
+#include "service/connect_options.h"
 #include "service/main_connection.h"
 
 namespace service {
@@ -7,11 +8,8 @@ namespace {
 
 class DatabaseConnection final : public MainConnection {
  public:
-  DatabaseConnection(const config::ProcessSettings& settings, const std::filesystem::path& home) {
-    options_.oracle_driver = settings.oracle_driver;
-    options_.oracle_driver_setting = "DRIVER_ORACLE (seção SERVICO do arquivo de configuração)";
-    options_.tns_admin = home.string();
-  }
+  DatabaseConnection(const config::ProcessSettings& settings, const std::filesystem::path& home)
+      : options_(ConnectOptionsFor(settings, home)) {}
 
   void Connect(const config::ConnectionCredentials& credentials) override {
     connection_.Connect(credentials.database, credentials.user, credentials.password, options_);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "config/korvy.h"
-#include "rpc/log/monthly_log.h"
+#include "log/monthly_log.h"
 #include "service/data_module.h"
 #include "service/operator_prompt.h"
 #include "service/ports.h"

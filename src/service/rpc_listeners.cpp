@@ -4,20 +4,21 @@
 
 #include <boost/system/system_error.hpp>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "config/ini_file.h"
 #include "config/settings.h"
-#include "lists/access_lists.h"
-#include "lists/access_settings.h"
+#include "log/monthly_log.h"
 #include "rpc/registry.h"
 #include "rpc/rpc_config.h"
 #include "rpc/rpc_server.h"
-#include "rpc/server_methods.h"
-#include "rpc/utility_methods.h"
-#include "rpc/log/monthly_log.h"
+#include "service/connect_options.h"
+#include "service/method_bodies.h"
+#include "session/methods.h"
 
 namespace service {
 namespace {
@@ -32,35 +33,36 @@ class RpcListeners final : public Listeners {
     Stop();
     rpc::RpcSettings settings;
     config::ProcessSettings process = config::SettingsFromEnvironment();
-    lists::AccessListSettings accessLists;
+    registry_ = rpc::Registry();
     try {
+      std::optional<config::IniFile> file;
       if (!context_.config_file.empty()) {
-        const config::IniFile file(context_.config_file);
-        config::ApplySettingsSection(file, process);
-        rpc::ApplyRpcSection(file, settings);
-        accessLists = lists::AccessListSettingsFrom(file);
+        file.emplace(context_.config_file);
+        config::ApplySettingsSection(*file, process);
+        rpc::ApplyRpcSection(*file, settings);
       }
+      RegisterMethodBodies(registry_, context_.home, file ? &*file : nullptr);
     } catch (const std::exception& error) {
       throw ListenerError(std::string("Configuração dos métodos remotos inválida: ") + error.what());
     }
-    RegisterMethodBodies(accessLists);
+    // On standard error (the journal under systemd), not in the monthly log, whose start-up lines
+    // the administrator's tools read as they are.
+    if (const std::string missing = MethodsWithoutBodyLine(registry_); !missing.empty())
+      std::fprintf(stderr, "%s\n", missing.c_str());
     if (!settings.authRequired())
       synclog::P_Gera_Log("Métodos remotos sem autenticação: qualquer cliente que alcance as portas pode chamá-los "
                           "(defina USUARIO e SENHA na seção [RPC] para exigir)");
     settings.httpPort = ports.http;
     settings.tcpPort = ports.tcp;
 
-    rpc::ModuleEnvironment environment;
+    session::ModuleEnvironment environment;
     config::CredentialsStore* store = context_.credentials;
     environment.credentials = [store] {
       return store != nullptr ? *store->Snapshot() : config::ConnectionCredentials{};
     };
-    environment.connectOptions.oracle_driver = process.oracle_driver;
-    environment.connectOptions.tns_admin = context_.home.string();
+    environment.connectOptions = ConnectOptionsFor(process, context_.home);
 
-    auto server = std::make_unique<rpc::RpcServer>(settings, registry_, [environment] {
-      return std::make_unique<rpc::TServerMethods1>(environment);
-    });
+    auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     try {
       server->start();
     } catch (const boost::system::system_error& error) {
@@ -77,14 +79,6 @@ class RpcListeners final : public Listeners {
   }
 
  private:
-  // Every module built into the server registers its method bodies here; the published methods of
-  // a module not registered answer that they are not yet available.
-  void RegisterMethodBodies(const lists::AccessListSettings& accessLists) {
-    registry_ = rpc::Registry();
-    rpc::registerUtilityMethods(registry_, context_.home);
-    lists::registerAccessLists(registry_, accessLists);
-  }
-
   const ServerContext& context_;
   rpc::Registry registry_;
   std::unique_ptr<rpc::RpcServer> server_;

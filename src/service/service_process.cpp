@@ -9,8 +9,8 @@
 
 #include "config/credentials.h"
 #include "config/settings.h"
-#include "rpc/log/home_folder.h"
-#include "rpc/log/monthly_log.h"
+#include "log/home_folder.h"
+#include "log/monthly_log.h"
 #include "service/data_module.h"
 #include "service/listeners.h"
 #include "service/switches.h"

@@ -2,7 +2,7 @@
 
 #include "config/crypt.h"
 #include "config/korvy.h"
-#include "rpc/log/home_folder.h"
+#include "log/home_folder.h"
 #include "tests/support/erp_database.h"
 
 namespace {

@@ -10,7 +10,7 @@ namespace liststest {
 
 std::unique_ptr<rpctest::TestServer> StartServer(const lists::AccessListSettings& settings) {
   rpctest::TestServerOptions options;
-  options.registry = [settings](rpc::Registry& registry) { lists::registerAccessLists(registry, settings); };
+  options.registry = [settings](rpc::Registry& registry) { lists::RegisterAccessLists(registry, settings); };
   return std::make_unique<rpctest::TestServer>(options);
 }
 

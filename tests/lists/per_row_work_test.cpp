@@ -7,7 +7,7 @@
 #include "db/sql_text.h"
 #include "list_client.h"
 #include "lists/paged_list.h"
-#include "rpc/server_methods.h"
+#include "session/server_methods.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ class PerRowWork : public ::testing::Test {
         "INSERT INTO operador (cd_operador, no_operador) VALUES (1, 'Ana'), (2, 'Bia'), (3, 'Caio');"
         "INSERT INTO modulo_mobile (cd_modulo_mobile, descricao) VALUES (1, 'Vendas'), (2, 'Coleta');"
         "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile) VALUES (1, 1), (1, 2), (3, 2)");
-    rpc::ModuleEnvironment environment;
+    session::ModuleEnvironment environment;
     const std::string database = server_->erp().connection_string();
     environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-    module_ = std::make_unique<rpc::TServerMethods1>(std::move(environment));
+    module_ = std::make_unique<session::TServerMethods1>(std::move(environment));
   }
   std::unique_ptr<rpctest::TestServer> server_;
-  std::unique_ptr<rpc::TServerMethods1> module_;
+  std::unique_ptr<session::TServerMethods1> module_;
 };
 
 TEST_F(PerRowWork, FillsNestedArraysInTheRowFormsOnly) {

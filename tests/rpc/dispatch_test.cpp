@@ -70,10 +70,10 @@ TEST(JsonInputs, ConvertByArgumentType) {
 
 TEST(HttpBinding, TakesInputsFromThePathInOrder) {
   rpc::Call call = rpc::bindHttpCall(method("GetJSONListaCliente"), {"01/01/2024", "7", "I", "1", "50"}, "");
-  EXPECT_EQ(call.text(0), "01/01/2024");
-  EXPECT_EQ(call.text(2), "I");
-  EXPECT_EQ(call.integer(3), 1);
-  EXPECT_EQ(call.integer(4), 50);
+  EXPECT_EQ(call.Text("vData"), "01/01/2024");
+  EXPECT_EQ(call.Text("vTipo"), "I");
+  EXPECT_EQ(call.Integer("vInicio"), 1);
+  EXPECT_EQ(call.Integer("vFim"), 50);
 }
 
 TEST(HttpBinding, RefusesAWrongNumberOfPathInputs) {
@@ -84,13 +84,13 @@ TEST(HttpBinding, RefusesAWrongNumberOfPathInputs) {
 
 TEST(HttpBinding, TakesALoneJsonInputFromTheWholeBody) {
   rpc::Call call = rpc::bindHttpCall(method("SincronizarPedido"), {}, R"({"FListaPedido":[]})");
-  EXPECT_EQ(call.json(0), R"({"FListaPedido":[]})");
-  EXPECT_EQ(call.out(1), 0);
+  EXPECT_EQ(call.Json("JSONPedido"), R"({"FListaPedido":[]})");
+  EXPECT_EQ(call.Out("vCodigoRetorno"), 0);
   call = rpc::bindHttpCall(method("SincronizarPedido"), {}, "null");
-  EXPECT_EQ(call.json(0), "null");
+  EXPECT_EQ(call.Json("JSONPedido"), "null");
   // Without a body the JSON input may come from the path.
   call = rpc::bindHttpCall(method("SincronizarPedido"), {"[1]"}, "");
-  EXPECT_EQ(call.json(0), "[1]");
+  EXPECT_EQ(call.Json("JSONPedido"), "[1]");
   EXPECT_THROW(rpc::bindHttpCall(method("SincronizarPedido"), {}, "{broken"), CallError);
   EXPECT_THROW(rpc::bindHttpCall(method("SincronizarPedido"), {}, ""), CallError);
 }
@@ -101,9 +101,9 @@ TEST(HttpBinding, TakesSeveralBodyInputsFromParameters) {
                                        {"vQtd", ArgType::Integer}, {"vTotal", ArgType::Int64, true}},
                              rpc::ResultKind::Boolean, "Boolean"};
   rpc::Call call = rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}, 5]})");
-  EXPECT_EQ(call.text(0), "A1");
-  EXPECT_EQ(call.json(1), R"({"x":1})");
-  EXPECT_EQ(call.integer(2), 5);
+  EXPECT_EQ(call.Text("vCodigo"), "A1");
+  EXPECT_EQ(call.Json("JSONDados"), R"({"x":1})");
+  EXPECT_EQ(call.Integer("vQtd"), 5);
   EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}]})"), CallError);
   EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"([{"x":1}, 5])"), CallError);
   EXPECT_THROW(rpc::bindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}, "many"]})"), CallError);
@@ -113,8 +113,8 @@ TEST(JsonBinding, TakesOneValuePerInput) {
   rapidjson::Document params;
   params.Parse(R"(["(11)3333-4444", "19"])");
   rpc::Call call = rpc::bindJsonCall(method("FormataFone"), params);
-  EXPECT_EQ(call.text(0), "(11)3333-4444");
-  EXPECT_EQ(call.text(1), "19");
+  EXPECT_EQ(call.Text("Fone"), "(11)3333-4444");
+  EXPECT_EQ(call.Text("Area"), "19");
   params.Parse(R"(["only one"])");
   EXPECT_THROW(rpc::bindJsonCall(method("FormataFone"), params), CallError);
   params.Parse(R"({"a":1})");
@@ -123,30 +123,30 @@ TEST(JsonBinding, TakesOneValuePerInput) {
 
 TEST(ResultEnvelope, PutsOutArgumentsBeforeTheReturnValue) {
   rpc::Call pedido = rpc::bindHttpCall(method("SincronizarPedido"), {}, "{}");
-  pedido.setOut(1, 9007199254740993LL);
-  EXPECT_EQ(rpc::encodeResult(pedido, rpc::Result::boolean(true), {}), "{\"result\":[9007199254740993,true]}");
+  pedido.SetOut("vCodigoRetorno", 9007199254740993LL);
+  EXPECT_EQ(rpc::encodeResult(pedido, rpc::Result::Boolean(true), {}), "{\"result\":[9007199254740993,true]}");
 
   rpc::Call echo = rpc::bindHttpCall(method("EchoString"), {"x"}, "");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::text("a\"b\\c\n\x01"), {}), "{\"result\":[\"a\\\"b\\\\c\\n\\u0001\"]}");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::none(), {}), "{\"result\":[]}");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::json(""), {}), "{\"result\":[null]}");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::json("{\"FLista\":[]}"), {}), "{\"result\":[{\"FLista\":[]}]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Text("a\"b\\c\n\x01"), {}), "{\"result\":[\"a\\\"b\\\\c\\n\\u0001\"]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::None(), {}), "{\"result\":[]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Json(""), {}), "{\"result\":[null]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Json("{\"FLista\":[]}"), {}), "{\"result\":[{\"FLista\":[]}]}");
 
   rpc::Call pdf = rpc::bindHttpCall(method("GerarPDF"), {"P", "1", "A", "7"}, "");
-  pdf.setOut(4, 3);
-  EXPECT_EQ(rpc::encodeResult(pdf, rpc::Result::stream(std::string("%P\xff", 3)), {}), "{\"result\":[3,[37,80,255]]}");
+  pdf.SetOut("Size", 3);
+  EXPECT_EQ(rpc::encodeResult(pdf, rpc::Result::Stream(std::string("%P\xff", 3)), {}), "{\"result\":[3,[37,80,255]]}");
 }
 
 TEST(ResultEnvelope, IsValidUtf8AndAsciiOnlyWhenAsked) {
   rpc::Call echo = rpc::bindHttpCall(method("EchoString"), {"x"}, "");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::text("ação"), {}), "{\"result\":[\"ação\"]}");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::text("ação 😀"), {true}),
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Text("ação"), {}), "{\"result\":[\"ação\"]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Text("ação 😀"), {true}),
             "{\"result\":[\"a\\u00e7\\u00e3o \\ud83d\\ude00\"]}");
   // Bytes that are not UTF-8 (an ANSI "ç") become U+FFFD instead of breaking the JSON.
-  const std::string answer = rpc::encodeResult(echo, rpc::Result::text("a\xE7o"), {});
+  const std::string answer = rpc::encodeResult(echo, rpc::Result::Text("a\xE7o"), {});
   EXPECT_TRUE(rpc::isValidUtf8(answer));
   EXPECT_EQ(answer, "{\"result\":[\"a\xEF\xBF\xBDo\"]}");
-  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::json("{\"n\":\"ç\"}"), {true}), "{\"result\":[{\"n\":\"\\u00e7\"}]}");
+  EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Json("{\"n\":\"ç\"}"), {true}), "{\"result\":[{\"n\":\"\\u00e7\"}]}");
 }
 
 TEST(ResultEnvelope, StreamsGoRawOnlyWhenTheyAreTheOnlyOutput) {

@@ -7,7 +7,6 @@
 
 #include "db/query.h"
 #include "probe_methods.h"
-#include "rpc/server_methods.h"
 #include "rpc_client.h"
 #include "test_server.h"
 
@@ -18,7 +17,7 @@ using rpctest::restPath;
 using rpctest::TestServer;
 
 TestServer probeServer(std::function<void(rpc::RpcSettings&)> settings = {}) {
-  return TestServer({std::move(settings), rpctest::registerProbeMethods});
+  return TestServer({std::move(settings), rpctest::RegisterProbeMethods});
 }
 
 void createProbeTable(TestServer& server) { server.erp().Exec("CREATE TABLE rpc_probe (id integer)"); }
@@ -153,6 +152,21 @@ TEST(Sessions, TwoClientsGetTwoModulesWithTheirOwnConnectionsAndTransactions) {
   rpctest::HttpReply reply = a.get(restPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);
   EXPECT_NE(reply.body.find("\"SessionExpired\""), std::string::npos);
+}
+
+TEST(Sessions, AFailedCallsOpenTransactionIsRolledBackBeforeTheNextCall) {
+  TestServer server = probeServer();
+  createProbeTable(server);
+  HttpClient client(server.http());
+  const std::string count = restPath("RetornaSQLItensLogistica", {"1", "2", "3"});
+  // A call that succeeds keeps what it left open for the session's next call ...
+  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(client.get(count).body, "{\"result\":[\"1\"]}");
+  // ... a call that fails takes its own work and the open transaction with it.
+  EXPECT_EQ(client.get(restPath("AtualizaProdutoInventario", {"1", "2", "3", "4"})).status, 500);
+  EXPECT_EQ(client.get(count).body, "{\"result\":[\"0\"]}");
+  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(client.get(count).body, "{\"result\":[\"1\"]}");
 }
 
 TEST(Sessions, ExpireAfterInactivityAndThenAnswer403) {
@@ -302,7 +316,7 @@ TEST(HttpTls, ServesOverTlsWithTheConfiguredCertificate) {
 }
 
 TEST(Shutdown, WaitsForTheCallsInFlight) {
-  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::registerProbeMethods});
+  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::RegisterProbeMethods});
   rpctest::HttpReply slow;
   std::thread caller([&] {
     HttpClient client(server->http());
@@ -321,7 +335,7 @@ TEST(Shutdown, WaitsForTheCallsInFlight) {
 }
 
 TEST(Shutdown, LetsCallsFinishRollsBackAndClosesConnections) {
-  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::registerProbeMethods});
+  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::RegisterProbeMethods});
   createProbeTable(*server);
   const int before = server->openDatabaseSessions();
   HttpClient client(server->http());

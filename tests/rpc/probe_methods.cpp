@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "db/query.h"
-#include "rpc/list_pair.h"
-#include "rpc/server_methods.h"
+#include "session/methods.h"
 
 namespace rpctest {
 
@@ -21,7 +20,7 @@ struct ProbeList {
   std::vector<int> items;
 };
 
-std::string firstValue(rpc::TServerMethods1& module, const std::string& sql) {
+std::string firstValue(session::TServerMethods1& module, const std::string& sql) {
   db::Query query(module.FDConnection());
   query.Open(sql, {}, db::Sql::kNative);
   return query.row(0).Text(query.columns()[0].name);
@@ -29,50 +28,60 @@ std::string firstValue(rpc::TServerMethods1& module, const std::string& sql) {
 
 }  // namespace
 
-void registerProbeMethods(rpc::Registry& registry) {
-  registry.add("CancelaPedido", [](rpc::TServerMethods1& module, rpc::Call&) {
+void RegisterProbeMethods(rpc::Registry& registry) {
+  session::Publish(registry, "CancelaPedido", [](session::TServerMethods1& module, rpc::Call&) {
     db::Connection& connection = module.FDConnection();
     if (!connection.in_transaction()) connection.Begin();
     connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (1)");
-    return rpc::Result::boolean(true);
+    return rpc::Result::Boolean(true);
   });
-  registry.add("RetornaSQLItensLogistica", [](rpc::TServerMethods1& module, rpc::Call&) {
-    return rpc::Result::text(firstValue(module, "SELECT count(*) FROM rpc_probe"));
+  session::Publish(registry, "AtualizaProdutoInventario", [](session::TServerMethods1& module, rpc::Call&) -> rpc::Result {
+    db::Connection& connection = module.FDConnection();
+    if (!connection.in_transaction()) connection.Begin();
+    connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (2)");
+    throw std::runtime_error("falha depois de gravar");
   });
-  registry.add("VerificaStatusComandaMesa", [](rpc::TServerMethods1& module, rpc::Call&) {
-    return rpc::Result::text(firstValue(module, "SELECT pg_backend_pid()"));
+  session::Publish(registry, "RetornaSQLItensLogistica", [](session::TServerMethods1& module, rpc::Call&) {
+    return rpc::Result::Text(firstValue(module, "SELECT count(*) FROM rpc_probe"));
   });
-  registry.add("SolicitaFechamentoRestaurante", [](rpc::TServerMethods1& module, rpc::Call& call) {
-    firstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.text(1))) + ")");
-    return rpc::Result::boolean(true);
+  session::Publish(registry, "VerificaStatusComandaMesa", [](session::TServerMethods1& module, rpc::Call&) {
+    return rpc::Result::Text(firstValue(module, "SELECT pg_backend_pid()"));
   });
-  registry.add("GerarPDF", [](rpc::TServerMethods1&, rpc::Call& call) {
+  session::Publish(registry, "SolicitaFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
+    firstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.Text("vMensagem"))) + ")");
+    return rpc::Result::Boolean(true);
+  });
+  session::Publish(registry, "GerarPDF", [](session::TServerMethods1&, rpc::Call& call) {
     const std::string bytes = "%PDF-probe";
-    call.setOut(4, static_cast<std::int64_t>(bytes.size()));
-    return rpc::Result::stream(bytes);
+    call.SetOut("Size", static_cast<std::int64_t>(bytes.size()));
+    return rpc::Result::Stream(bytes);
   });
-  registry.add("SincronizarPedido", [](rpc::TServerMethods1&, rpc::Call& call) {
-    call.setOut(1, static_cast<std::int64_t>(call.json(0).size()));
-    return rpc::Result::boolean(true);
+  session::Publish(registry, "SincronizarPedido", [](session::TServerMethods1&, rpc::Call& call) {
+    call.SetOut("vCodigoRetorno", static_cast<std::int64_t>(call.Json("JSONPedido").size()));
+    return rpc::Result::Boolean(true);
   });
-  registry.add("F_Gera_Lote", [](rpc::TServerMethods1&, rpc::Call& call) -> rpc::Result {
-    throw std::runtime_error("falha de teste: " + call.text(0));
+  session::Publish(registry, "F_Gera_Lote", [](session::TServerMethods1&, rpc::Call& call) -> rpc::Result {
+    throw std::runtime_error("falha de teste: " + call.Text("CodProduto"));
   });
-  rpc::addListPair<ProbeList>(
-      registry, "Modulo",
-      [](rpc::TServerMethods1&, rpc::Call& call) -> std::unique_ptr<ProbeList> {
-        if (call.text(2) == "T") return nullptr;
-        auto list = std::make_unique<ProbeList>();
-        for (int i = 1; i <= call.integer(4); ++i) list->items.push_back(i);
-        return list;
-      },
-      [](const ProbeList* list) -> std::string {
-        if (list == nullptr) return "null";
-        if (list->items.size() > 3) throw std::runtime_error("lista longa demais para converter");
-        std::string json = "{\"FListaModulo\":[";
-        for (std::size_t i = 0; i < list->items.size(); ++i) json += (i ? "," : "") + std::to_string(list->items[i]);
-        return json + "]}";
-      });
+  // The list probe publishes the pair the way the list frame does: one body, two answers.
+  const auto probeList = [](rpc::Call& call) -> std::string {
+    std::unique_ptr<ProbeList> list;
+    if (call.Text("vTipo") != "T") {
+      list = std::make_unique<ProbeList>();
+      for (int i = 1; i <= call.Integer("vFim"); ++i) list->items.push_back(i);
+    }
+    if (list == nullptr) return "null";
+    if (list->items.size() > 3) throw std::runtime_error("lista longa demais para converter");
+    std::string json = "{\"FListaModulo\":[";
+    for (std::size_t i = 0; i < list->items.size(); ++i) json += (i ? "," : "") + std::to_string(list->items[i]);
+    return json + "]}";
+  };
+  session::Publish(registry, "GetListaModulo", [probeList](session::TServerMethods1&, rpc::Call& call) {
+    return rpc::Result::TransferList(probeList(call));
+  });
+  session::Publish(registry, "GetJSONListaModulo", [probeList](session::TServerMethods1&, rpc::Call& call) {
+    return rpc::Result::Json(probeList(call));
+  });
 }
 
 }  // namespace rpctest

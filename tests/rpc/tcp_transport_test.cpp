@@ -11,7 +11,7 @@ using rpctest::TcpClient;
 using rpctest::TestServer;
 
 TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
-  TestServer server({{}, rpctest::registerProbeMethods});
+  TestServer server({{}, rpctest::RegisterProbeMethods});
   TcpClient client(server.tcp());
   EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["Olá"]})"), R"({"result":["Olá"]})");
   EXPECT_EQ(client.call(R"({"method":"tservermethods1.formatafone","params":["1133334444","19"]})"),
@@ -38,7 +38,7 @@ TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
 }
 
 TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
-  TestServer server({{}, rpctest::registerProbeMethods});
+  TestServer server({{}, rpctest::RegisterProbeMethods});
   server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
   const int before = server.openDatabaseSessions();
   auto a = std::make_unique<TcpClient>(server.tcp());

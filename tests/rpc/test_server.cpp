@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "db/query.h"
-#include "rpc/log/home_folder.h"
-#include "rpc/log/monthly_log.h"
-#include "rpc/server_methods.h"
-#include "rpc/utility_methods.h"
+#include "log/home_folder.h"
+#include "log/monthly_log.h"
+#include "session/methods.h"
+#include "utility/utility_methods.h"
 
 namespace rpctest {
 
@@ -21,7 +21,7 @@ TestServer::TestServer(TestServerOptions options) {
     erp_ = std::make_unique<testsupport::ErpDatabase>();
     database = erp_->connection_string();
   }
-  rpc::registerUtilityMethods(registry_, home_.path());
+  utility::RegisterUtilityMethods(registry_, home_.path());
   if (options.registry) options.registry(registry_);
 
   rpc::RpcSettings settings;
@@ -31,13 +31,10 @@ TestServer::TestServer(TestServerOptions options) {
   settings.workerThreads = 8;
   if (options.settings) options.settings(settings);
 
-  rpc::ModuleFactory factory = [database] {
-    rpc::ModuleEnvironment environment;
-    environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-    environment.connectOptions.login_timeout_seconds = 5;
-    return std::make_unique<rpc::TServerMethods1>(std::move(environment));
-  };
-  server_ = std::make_unique<rpc::RpcServer>(settings, registry_, std::move(factory));
+  session::ModuleEnvironment environment;
+  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+  environment.connectOptions.login_timeout_seconds = 5;
+  server_ = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(std::move(environment)));
   server_->start();
 }
 

@@ -5,7 +5,7 @@
 
 #include "rpc/call.h"
 #include "rpc/text.h"
-#include "rpc/utility_methods.h"
+#include "utility/utility_methods.h"
 #include "rpc_client.h"
 #include "test_server.h"
 
@@ -29,7 +29,7 @@ TEST(FormataFone, FormatsTheDocumentedExamplesAndEdges) {
                             FoneCase{"(11)33334444", "55", "(11) 33334444"}, FoneCase{"(11) 3333-4444", "55", "(11)  3333-4444"},
                             FoneCase{"(11)33-33-4444", "55", "(11) 33-33-4444"}, FoneCase{"x(11)3333", "55", "(11) 3333"},
                             FoneCase{"3333-444", "19", "(19) 3333--444"}, FoneCase{"(11", "19", "(11) "}}) {
-    EXPECT_EQ(rpc::FormataFone(c.fone, c.area), c.expected) << c.fone;
+    EXPECT_EQ(utility::FormataFone(c.fone, c.area), c.expected) << c.fone;
   }
 }
 
@@ -40,10 +40,10 @@ TEST(ReverseString, ReversesCharactersNotBytes) {
 }
 
 TEST(ProximoCodigo, AcceptsOnlySequenceNames) {
-  for (const char* good : {"SEQ_PEDIDO", "seq_pedido", "ERP.SEQ_PEDIDO", "S1$#"}) EXPECT_TRUE(rpc::IsSequenceName(good)) << good;
+  for (const char* good : {"SEQ_PEDIDO", "seq_pedido", "ERP.SEQ_PEDIDO", "S1$#"}) EXPECT_TRUE(utility::IsSequenceName(good)) << good;
   for (const char* bad : {"", "1SEQ", "SEQ;DROP TABLE X", "SEQ PEDIDO", "A.B.C", ".SEQ", "SEQ.", "(SELECT 1)", "SEQ--",
                           "SEQ'", "\"SEQ\""}) {
-    EXPECT_FALSE(rpc::IsSequenceName(bad)) << bad;
+    EXPECT_FALSE(utility::IsSequenceName(bad)) << bad;
   }
 }
 
@@ -85,11 +85,11 @@ TEST(RemoveArquivo, EmptiesTheFolderButKeepsSubfolders) {
   testsupport::WriteFile(dir / "a.jpg", "a");
   testsupport::WriteFile(dir / "b.txt", "b");
   testsupport::WriteFile(dir / "sub" / "c.txt", "c");
-  rpc::RemoveArquivo(dir.path());
+  utility::RemoveArquivo(dir.path());
   EXPECT_FALSE(fs::exists(dir / "a.jpg"));
   EXPECT_FALSE(fs::exists(dir / "b.txt"));
   EXPECT_TRUE(fs::exists(dir / "sub" / "c.txt"));
-  rpc::RemoveArquivo(dir / "nao-existe");  // nothing happens
+  utility::RemoveArquivo(dir / "nao-existe");  // nothing happens
 }
 
 TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyFoldersInsideTheHomeFolder) {
@@ -110,12 +110,12 @@ TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyFoldersInsideTheHomeFolder) {
 }
 
 TEST(DecodeFile, DecodesBase64AndRefusesAnythingElse) {
-  EXPECT_EQ(rpc::DecodeFile("SGVsbG8="), "Hello");
-  EXPECT_EQ(rpc::DecodeFile("SGVs\r\nbG8h"), "Hell" "o!");
-  EXPECT_EQ(rpc::DecodeFile(""), "");
-  EXPECT_THROW(rpc::DecodeFile("SGVsbG8"), std::runtime_error);
-  EXPECT_THROW(rpc::DecodeFile("SGV*bG8="), std::runtime_error);
-  EXPECT_THROW(rpc::DecodeFile("SG=sbG8="), std::runtime_error);
+  EXPECT_EQ(utility::DecodeFile("SGVsbG8="), "Hello");
+  EXPECT_EQ(utility::DecodeFile("SGVs\r\nbG8h"), "Hell" "o!");
+  EXPECT_EQ(utility::DecodeFile(""), "");
+  EXPECT_THROW(utility::DecodeFile("SGVsbG8"), std::runtime_error);
+  EXPECT_THROW(utility::DecodeFile("SGV*bG8="), std::runtime_error);
+  EXPECT_THROW(utility::DecodeFile("SG=sbG8="), std::runtime_error);
 }
 
 TEST(MudaSQL, AcceptsTwoTextsAndDoesNothing) {

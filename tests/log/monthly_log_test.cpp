@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "rpc/log/home_folder.h"
-#include "rpc/log/monthly_log.h"
+#include "log/home_folder.h"
+#include "log/monthly_log.h"
 #include "tests/support/erp_database.h"
 
 namespace {

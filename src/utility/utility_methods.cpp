@@ -1,15 +1,18 @@
-#include "rpc/utility_methods.h"
+#include "utility/utility_methods.h"
 
 #include <system_error>
 
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "rpc/base64.h"
-#include "rpc/server_methods.h"
+#include "rpc/call.h"
+#include "session/methods.h"
 #include "rpc/text.h"
 
-namespace rpc {
+namespace utility {
 
+using rpc::CallError;
+using rpc::Result;
 namespace fs = std::filesystem;
 
 std::string FormataFone(std::string_view Fone, std::string_view Area) {
@@ -94,7 +97,7 @@ void RemoveArquivoRemoto(const fs::path& home, std::string_view vCaminho) {
 }
 
 std::string DecodeFile(std::string_view data) {
-  std::optional<std::string> bytes = base64Decode(data);
+  std::optional<std::string> bytes = rpc::base64Decode(data);
   if (!bytes) throw std::runtime_error("DecodeFile: o texto não está em Base64.");
   return std::move(*bytes);
 }
@@ -129,31 +132,38 @@ std::string Checa_Parametro(TServerMethods1& module, std::string_view Parametro,
   return value;
 }
 
-void registerUtilityMethods(Registry& registry, fs::path home) {
-  registry.add("FDConnectionAfterConnect", [](TServerMethods1& module, Call&) {
+void RegisterUtilityMethods(rpc::Registry& registry, fs::path home) {
+  using session::Publish;
+  using Call = rpc::Call;
+  Publish(registry, "FDConnectionAfterConnect", [](TServerMethods1& module, Call&) {
     module.FDConnectionAfterConnect();
-    return Result::none();
+    return Result::None();
   });
-  registry.add("DSServerModuleCreate", [](TServerMethods1& module, Call&) {
+  Publish(registry, "DSServerModuleCreate", [](TServerMethods1& module, Call&) {
     module.DSServerModuleCreate();
-    return Result::none();
+    return Result::None();
   });
-  registry.add("FormataFone", [](TServerMethods1&, Call& call) { return Result::text(FormataFone(call.text(0), call.text(1))); });
-  registry.add("EchoString", [](TServerMethods1&, Call& call) { return Result::text(call.text(0)); });
-  registry.add("ReverseString", [](TServerMethods1&, Call& call) { return Result::text(reverseUtf8(call.text(0))); });
-  registry.add("MudaSQL", [](TServerMethods1&, Call&) { return Result::none(); });
-  registry.add("ProximoCodigo", [](TServerMethods1& module, Call& call) { return Result::text(ProximoCodigo(module, call.text(0))); });
-  registry.add("P_Gera_Log", [](TServerMethods1& module, Call& call) {
-    module.P_Gera_Log(call.text(0));
-    return Result::none();
+  Publish(registry, "FormataFone", [](TServerMethods1&, Call& call) {
+    return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area")));
   });
-  registry.add("Checa_Parametro", [](TServerMethods1& module, Call& call) {
-    return Result::text(Checa_Parametro(module, call.text(0), call.boolean(1)));
+  Publish(registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); });
+  Publish(registry, "ReverseString",
+          [](TServerMethods1&, Call& call) { return Result::Text(rpc::reverseUtf8(call.Text("Value"))); });
+  Publish(registry, "MudaSQL", [](TServerMethods1&, Call&) { return Result::None(); });
+  Publish(registry, "ProximoCodigo", [](TServerMethods1& module, Call& call) {
+    return Result::Text(ProximoCodigo(module, call.Text("vSequence")));
   });
-  registry.add("RemoveArquivo", [home = std::move(home)](TServerMethods1&, Call& call) {
-    RemoveArquivoRemoto(home, call.text(0));
-    return Result::none();
+  Publish(registry, "P_Gera_Log", [](TServerMethods1& module, Call& call) {
+    module.P_Gera_Log(call.Text("vErro"));
+    return Result::None();
+  });
+  Publish(registry, "Checa_Parametro", [](TServerMethods1& module, Call& call) {
+    return Result::Text(Checa_Parametro(module, call.Text("Parametro"), call.Boolean("Par_Antigo")));
+  });
+  Publish(registry, "RemoveArquivo", [home = std::move(home)](TServerMethods1&, Call& call) {
+    RemoveArquivoRemoto(home, call.Text("vCaminho"));
+    return Result::None();
   });
 }
 
-}  // namespace rpc
+}  // namespace utility

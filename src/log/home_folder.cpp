@@ -1,4 +1,4 @@
-#include "rpc/log/home_folder.h"
+#include "log/home_folder.h"
 
 #include <system_error>
 

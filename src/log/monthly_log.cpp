@@ -1,4 +1,4 @@
-#include "rpc/log/monthly_log.h"
+#include "log/monthly_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "rpc/log/home_folder.h"
+#include "log/home_folder.h"
 
 namespace synclog {
 namespace {

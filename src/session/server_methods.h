@@ -3,20 +3,18 @@
 // first call and destroyed when the session ends. It owns the session's own database connection and
 // the state a session keeps between calls; the calls of one session reach it one at a time.
 #include <any>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
-#include <vector>
 
 #include "config/credentials.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "rpc/session_module.h"
 
-namespace rpc {
+namespace session {
 
 struct ModuleEnvironment {
   // The connection values the session connects with: one consistent snapshot per call.
@@ -24,7 +22,7 @@ struct ModuleEnvironment {
   db::ConnectOptions connectOptions;
 };
 
-class TServerMethods1 {
+class TServerMethods1 final : public rpc::SessionModule {
  private:
   ModuleEnvironment environment_;
   config::ConnectionCredentials credentials_;
@@ -35,7 +33,7 @@ class TServerMethods1 {
   // Runs DSServerModuleCreate: a connection that fails is logged and the module still serves.
   explicit TServerMethods1(ModuleEnvironment environment);
   // Rolls back an open transaction and closes the connection.
-  ~TServerMethods1();
+  ~TServerMethods1() override;
   TServerMethods1(const TServerMethods1&) = delete;
   TServerMethods1& operator=(const TServerMethods1&) = delete;
 
@@ -50,31 +48,27 @@ class TServerMethods1 {
   db::Connection& FDConnection();
   bool connected() const;
 
-  // Rolls back a transaction a call left open. Used when a session ends or the server stops.
+  // Rolls back a transaction a call left open. Used after a failed call, when a session ends and
+  // when the server stops.
   void RollbackOpenTransaction() noexcept;
 
-  // The order documents of the page the order history list returned last (read by the item list).
-  struct PedidoRow {
-    std::string TIPO;
-    std::int64_t CODIGO = 0;
-    std::int64_t SEQUENCIA = 0;
-    std::int64_t CD_CLIENTE = 0;
-  };
-  std::vector<PedidoRow> CDSPedidos;
+  // A failed call's open transaction is rolled back before the session's next call; a call that
+  // succeeded keeps what it left open.
+  void EndCall(bool failed) noexcept override;
 
   // The module's shared queries on the session's connection; they keep their state between calls.
   db::Query QAux{connection_};
   db::Query QSQL{connection_};
 
-  // Per-session state of a domain module (working tables, report objects...), created on first use
-  // and kept until the session ends.
+  // The state a domain keeps for the session between calls (working tables, the last history page,
+  // report objects...): one object per type, created on first use and kept until the session ends.
+  // This is the only place a domain keeps per-session state.
   template <class T>
   T& State() {
     std::any& slot = state_[std::type_index(typeid(T))];
     if (!slot.has_value()) slot = std::make_shared<T>();
     return *std::any_cast<std::shared_ptr<T>&>(slot);
   }
-
 };
 
-}  // namespace rpc
+}  // namespace session

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "rpc/registry.h"
+#include "session/server_methods.h"
 
-namespace rpc {
+namespace utility {
 
-class TServerMethods1;
+using session::TServerMethods1;
 
 std::string FormataFone(std::string_view Fone, std::string_view Area);
 
@@ -48,6 +49,6 @@ std::string Checa_Parametro(TServerMethods1& module, std::string_view Parametro,
 // Registers EchoString, ReverseString, FormataFone, MudaSQL, ProximoCodigo, P_Gera_Log,
 // Checa_Parametro, RemoveArquivo, DSServerModuleCreate and FDConnectionAfterConnect.
 // home is the folder that limits RemoveArquivo called remotely.
-void registerUtilityMethods(Registry& registry, std::filesystem::path home);
+void RegisterUtilityMethods(rpc::Registry& registry, std::filesystem::path home);
 
-}  // namespace rpc
+}  // namespace utility

@@ -1,10 +1,10 @@
-#include "rpc/server_methods.h"
+#include "session/server_methods.h"
 
 #include <exception>
 
-#include "rpc/log/monthly_log.h"
+#include "log/monthly_log.h"
 
-namespace rpc {
+namespace session {
 
 TServerMethods1::TServerMethods1(ModuleEnvironment environment) : environment_(std::move(environment)) {
   DSServerModuleCreate();
@@ -52,4 +52,8 @@ void TServerMethods1::RollbackOpenTransaction() noexcept {
   }
 }
 
-}  // namespace rpc
+void TServerMethods1::EndCall(bool failed) noexcept {
+  if (failed) RollbackOpenTransaction();
+}
+
+}  // namespace session

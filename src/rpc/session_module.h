@@ -1,0 +1,21 @@
+#pragma once
+// What the transport knows of a session's module: the object a session's calls run on, created at
+// the session's first call and destroyed when the session ends. The transport never looks inside;
+// the method bodies registered for it do.
+#include <functional>
+#include <memory>
+
+namespace rpc {
+
+class SessionModule {
+ public:
+  virtual ~SessionModule() = default;
+  // Runs on the session's strand after every call, before the session's next one; `failed` when the
+  // call ended in an error. Whatever a failed call left open is undone here.
+  virtual void EndCall(bool failed) noexcept = 0;
+};
+
+// Makes the module of a new session.
+using ModuleFactory = std::function<std::unique_ptr<SessionModule>()>;
+
+}  // namespace rpc

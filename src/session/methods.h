@@ -1,0 +1,28 @@
+#pragma once
+// Publishing a method body on the session module: the one way a domain puts a method on the wire.
+// A body reads its arguments by their published names and answers a Result:
+//
+//   void RegisterUtilityMethods(rpc::Registry& registry) {
+//     session::Publish(registry, "EchoString", [](session::TServerMethods1&, rpc::Call& call) {
+//       return rpc::Result::Text(call.Text("Value"));
+//     });
+//   }
+//
+// A name that is not published, or one published twice, throws std::logic_error at start-up.
+#include <functional>
+#include <string_view>
+
+#include "rpc/call.h"
+#include "rpc/registry.h"
+#include "session/server_methods.h"
+
+namespace session {
+
+using MethodBody = std::function<rpc::Result(TServerMethods1& module, rpc::Call& call)>;
+
+void Publish(rpc::Registry& registry, std::string_view method, MethodBody body);
+
+// The factory the transport makes each new session's module with.
+rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment);
+
+}  // namespace session

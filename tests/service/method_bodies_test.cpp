@@ -1,0 +1,36 @@
+// The server's registration of method bodies: every body a module registers names a published
+// method, and start-up can tell which published methods still have none.
+#include <gtest/gtest.h>
+
+#include "rpc/registry.h"
+#include "service/method_bodies.h"
+#include "session/methods.h"
+
+namespace {
+
+TEST(MethodBodies, EveryRegisteredBodyIsPublishedAndTheRestAreReported) {
+  rpc::Registry registry;
+  ASSERT_NO_THROW(service::RegisterMethodBodies(registry, "/nonexistent", nullptr));
+  for (const char* method : {"EchoString", "Checa_Parametro", "GetListaOperador", "GetJSONListaParametro"}) {
+    EXPECT_TRUE(registry.Has(*rpc::findMethod(method))) << method;
+  }
+  const std::vector<const rpc::MethodSpec*> missing = registry.MethodsWithoutBody();
+  const std::string line = service::MethodsWithoutBodyLine(registry);
+  EXPECT_NE(line.find("(" + std::to_string(missing.size()) + "): "), std::string::npos) << line;
+  for (const rpc::MethodSpec* method : missing) {
+    EXPECT_FALSE(registry.Has(*method));
+    EXPECT_NE(line.find(method->name), std::string::npos) << method->name;
+  }
+  EXPECT_EQ(line.find("EchoString"), std::string::npos);
+}
+
+TEST(MethodBodies, ABodyForAnUnpublishedOrMisspelledNameOrTwiceFailsAtRegistration) {
+  rpc::Registry registry;
+  const session::MethodBody body = [](session::TServerMethods1&, rpc::Call&) { return rpc::Result::None(); };
+  EXPECT_THROW(session::Publish(registry, "NaoExiste", body), std::logic_error);
+  EXPECT_THROW(session::Publish(registry, "echostring", body), std::logic_error);
+  session::Publish(registry, "EchoString", body);
+  EXPECT_THROW(session::Publish(registry, "EchoString", body), std::logic_error);
+}
+
+}  // namespace
