@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "rpc/text.h"
+#include "text/ascii.h"
 
 namespace rpc {
 namespace {
@@ -167,10 +167,10 @@ const std::vector<MethodSpec>& catalogue() {
 const MethodSpec* findMethod(std::string_view name) {
   static const std::unordered_map<std::string, const MethodSpec*> byName = [] {
     std::unordered_map<std::string, const MethodSpec*> map;
-    for (const MethodSpec& m : catalogue()) map.emplace(toLowerAscii(m.name), &m);
+    for (const MethodSpec& m : catalogue()) map.emplace(text::ToLowerAscii(m.name), &m);
     return map;
   }();
-  auto it = byName.find(toLowerAscii(name));
+  auto it = byName.find(text::ToLowerAscii(name));
   return it == byName.end() ? nullptr : it->second;
 }
 

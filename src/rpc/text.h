@@ -1,24 +1,21 @@
 #pragma once
-// Small text helpers shared by the transports and the utility methods.
+// The RPC layer's former names of the shared text helpers (text/), kept for the files that still use
+// them; new code includes the text/ headers directly.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
+#include "text/percent.h"
+#include "text/utf8.h"
+
 namespace rpc {
 
-std::string toLowerAscii(std::string_view text);
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-
-// Decodes %XX escapes; nullopt when an escape is malformed. '+' stays '+' (path segments).
-std::optional<std::string> percentDecode(std::string_view text);
-
-// True when text is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
-bool isValidUtf8(std::string_view text);
-
-// Replaces every ill-formed UTF-8 sequence by U+FFFD so that the result is valid UTF-8.
-std::string sanitizeUtf8(std::string_view text);
-
-// Reverses the characters (code points) of a UTF-8 text; invalid bytes count as one character each.
-std::string reverseUtf8(std::string_view text);
+inline std::string toLowerAscii(std::string_view text) { return text::ToLowerAscii(text); }
+inline bool equalsIgnoreCase(std::string_view a, std::string_view b) { return text::EqualsIgnoreCase(a, b); }
+inline std::optional<std::string> percentDecode(std::string_view text) { return text::PercentDecode(text); }
+inline bool isValidUtf8(std::string_view text) { return text::IsValidUtf8(text); }
+inline std::string sanitizeUtf8(std::string_view text) { return text::SanitizeUtf8(text); }
+inline std::string reverseUtf8(std::string_view text) { return text::ReverseUtf8(text); }
 
 }  // namespace rpc
