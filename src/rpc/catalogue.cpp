@@ -174,6 +174,17 @@ const MethodSpec* findMethod(std::string_view name) {
   return it == byName.end() ? nullptr : it->second;
 }
 
+const MethodSpec* FindPublishedMethod(std::string_view className, std::string_view methodName) {
+  return text::EqualsIgnoreCase(className, kPublishedClass) ? findMethod(methodName) : nullptr;
+}
+
+std::string MethodNotFoundMessage(std::string_view className, std::string_view methodName, Transport transport) {
+  const std::string classText(className), methodText(methodName);
+  if (transport == Transport::kTcp) return "Método " + classText + "." + methodText + " não encontrado.";
+  if (!text::EqualsIgnoreCase(className, kPublishedClass)) return "Classe " + classText + " não encontrada.";
+  return "Método " + methodText + " não encontrado.";
+}
+
 std::size_t methodIndex(const MethodSpec& method) {
   return static_cast<std::size_t>(&method - catalogue().data());
 }

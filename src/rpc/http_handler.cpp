@@ -19,7 +19,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr std::string_view kServerClass = "TServerMethods1";
 constexpr std::string_view kAdminClass = "DSAdmin";
 
 HttpVerb verbOf(http::verb verb) {
@@ -169,11 +168,9 @@ void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
   const std::optional<std::string> sessionId = sessionIdOf(request);
   if (text::EqualsIgnoreCase(target->className, kAdminClass)) return done(adminCall(server, context, *target, sessionId, style));
 
-  const MethodSpec* method = text::EqualsIgnoreCase(target->className, kServerClass) ? findMethod(target->methodName) : nullptr;
+  const MethodSpec* method = FindPublishedMethod(target->className, target->methodName);
   if (method == nullptr) {
-    const std::string what = text::EqualsIgnoreCase(target->className, kServerClass)
-                                 ? "Método " + target->methodName + " não encontrado."
-                                 : "Classe " + target->className + " não encontrada.";
+    const std::string what = MethodNotFoundMessage(target->className, target->methodName, Transport::kHttp);
     return done(makeResponse(context, 404, message("error", what, style), false));
   }
 

@@ -91,11 +91,11 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     if (text::EqualsIgnoreCase(request->className, "DSAdmin") && text::EqualsIgnoreCase(request->methodName, "GetPlatformName")) {
       return answer(encodePlatformName(style), false);
     }
-    const MethodSpec* method =
-        text::EqualsIgnoreCase(request->className, "TServerMethods1") ? findMethod(request->methodName) : nullptr;
+    const MethodSpec* method = FindPublishedMethod(request->className, request->methodName);
     if (method == nullptr) {
-      return answer(encodeMessage("error", "Método " + request->className + "." + request->methodName + " não encontrado.", style),
-                    false);
+      return answer(
+          encodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp), style),
+          false);
     }
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
     server_.execute(session_, [method, shared] { return bindJsonCall(*method, *shared->params); },
