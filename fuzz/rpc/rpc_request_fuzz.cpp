@@ -8,7 +8,8 @@
 #include "rpc/catalogue.h"
 #include "rpc/dispatch.h"
 #include "rpc/http_target.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.status != 400 && error.status != 404) __builtin_trap();
     return 0;
   }
-  for (const std::string& arg : parsed->args) (void)rpc::isValidUtf8(arg);
+  for (const std::string& arg : parsed->args) (void)text::IsValidUtf8(arg);
   const rpc::MethodSpec* method = rpc::findMethod(parsed->methodName);
   if (method == nullptr) return 0;
   try {
@@ -33,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string answer;
     for (const std::string& arg : parsed->args) {
       answer = rpc::encodeResult(call, rpc::Result::Text(arg), style);
-      if (!rpc::isValidUtf8(answer) || !rpc::isJsonValue(answer)) __builtin_trap();
+      if (!text::IsValidUtf8(answer) || !rpc::isJsonValue(answer)) __builtin_trap();
     }
     answer = rpc::encodeResult(call, rpc::Result::Json(std::string(body)), style);
-    if (!rpc::isValidUtf8(answer)) __builtin_trap();
+    if (!text::IsValidUtf8(answer)) __builtin_trap();
   } catch (const rpc::CallError&) {
   }
   return 0;

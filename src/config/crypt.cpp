@@ -2,6 +2,9 @@
 
 #include <random>
 
+#include "text/ascii.h"
+#include "text/utf8.h"
+
 namespace config {
 namespace {
 
@@ -22,13 +25,6 @@ void AppendHex(std::string& out, unsigned value) {
   out.push_back(kHexDigits[value & 0xF]);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads one or two hexadecimal digits starting at the zero-based position; fewer than one digit
 // (past the end) or a non-hexadecimal character is a conversion error.
 unsigned ReadHex(std::string_view src, std::size_t position) {
@@ -37,7 +33,7 @@ unsigned ReadHex(std::string_view src, std::size_t position) {
     throw CryptConversionError("texto cifrado incompleto: faltam dígitos hexadecimais");
   unsigned value = 0;
   for (char c : digits) {
-    const int digit = HexDigit(c);
+    const int digit = text::HexDigitValue(c);
     if (digit < 0)
       throw CryptConversionError("'" + std::string(digits) + "' não é um valor hexadecimal válido");
     value = value * 16 + static_cast<unsigned>(digit);
@@ -45,36 +41,12 @@ unsigned ReadHex(std::string_view src, std::size_t position) {
   return value;
 }
 
-// Decodes the next code point of UTF-8 text; a byte that does not start a valid sequence stands for
-// itself.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length > 1 && i + length <= text.size()) {
-    char32_t code = lead & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (valid && code >= smallest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-      i += length;
-      return code;
-    }
-  }
-  ++i;
-  return lead;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
+// The next code point of UTF-8 text; a byte that starts no valid sequence stands for itself.
+char32_t NextCodePoint(std::string_view src, std::size_t& i) {
+  const text::Utf8Sequence sequence = text::DecodeUtf8(src, i);
+  const char32_t code = sequence.valid ? sequence.codePoint : static_cast<unsigned char>(src[i]);
+  i += sequence.length;
+  return code;
 }
 
 class KeyCursor {
@@ -118,7 +90,7 @@ std::string Decipher(std::string_view src, std::string_view key) {
     const unsigned value = ReadHex(src, position);
     unsigned code = value ^ cursor.Next();
     code = code <= offset ? code + 255 - offset : code - offset;
-    AppendUtf8(out, code);
+    text::AppendUtf8(out, code);
     offset = value;
     position += 2;
   } while (position + 1 < src.size());

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace config {
 namespace {
 
@@ -21,14 +23,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 bool Quoted(std::string_view text) {
@@ -131,7 +125,7 @@ void IniFile::Parse(std::string_view text) {
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
   for (const Section& s : sections_)
-    if (SameName(s.name, section)) return &s;
+    if (text::EqualsIgnoreCase(s.name, section)) return &s;
   return nullptr;
 }
 
@@ -162,7 +156,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
   if (const Section* s = Find(section))
     for (const Line& line : s->lines)
-      if (!line.key.empty() && SameName(line.key, key)) return line.value;
+      if (!line.key.empty() && text::EqualsIgnoreCase(line.key, key)) return line.value;
   return std::nullopt;
 }
 
@@ -184,7 +178,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   const std::string raw = std::string(key) + "=" + EncodeValue(value);
   auto found = std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& line) {
-    return !line.key.empty() && SameName(line.key, key);
+    return !line.key.empty() && text::EqualsIgnoreCase(line.key, key);
   });
   if (found != s->lines.end()) {
     *found = Line{raw, found->key, std::string(value)};
@@ -204,7 +198,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::EraseSection(std::string_view section) {
   const std::vector<Section> before = sections_;
-  const auto erased = std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+  const auto erased = std::erase_if(sections_, [&](const Section& s) { return text::EqualsIgnoreCase(s.name, section); });
   if (erased == 0) return;
   try {
     Save();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/ini_file.h"
 
@@ -13,6 +14,9 @@ namespace config {
 
 inline constexpr std::string_view kServiceName = "SyncService_Calvet";
 inline constexpr std::string_view kSettingsSection = "SERVICO";
+// The name the current Oracle client registers its ODBC driver under; the one place it is written
+// (docs/database.md explains it).
+inline constexpr std::string_view kDefaultOracleDriver = "Oracle 21 ODBC driver";
 
 struct ProcessSettings {
   // Second place searched for the configuration file (environment SYNC_SYSTEM_FOLDER).
@@ -20,7 +24,7 @@ struct ProcessSettings {
   // Where --install writes the systemd unit (environment SYNC_UNIT_FOLDER).
   std::filesystem::path unit_folder = "/etc/systemd/system";
   // ODBC driver used for an Oracle net service name ("DRIVER_ORACLE").
-  std::string oracle_driver = "Oracle 21 ODBC driver";
+  std::string oracle_driver{kDefaultOracleDriver};
   // TCP transport port instead of the one derived from the synchronisation port ("PORTA_TCP").
   std::optional<std::uint16_t> tcp_port;
   // The 98-character cipher key ("CHAVE_CRIPTOGRAFIA"); empty means the built-in default.

@@ -9,17 +9,17 @@
 
 #include "db/odbc_util.h"
 #include "db/translator/translator.h"
+#include "text/ascii.h"
 
 namespace db {
 
 namespace {
 
-using odbc::Lower;
 
 // True when the connection string has the key (case-insensitive, at the start or after ';').
 bool HasKey(std::string_view conn, std::string_view key) {
-  const std::string lc = Lower(conn);
-  const std::string lk = Lower(key) + "=";
+  const std::string lc = text::ToLowerAscii(conn);
+  const std::string lk = text::ToLowerAscii(key) + "=";
   for (std::size_t pos = lc.find(lk); pos != std::string::npos; pos = lc.find(lk, pos + 1)) {
     std::size_t b = pos;
     while (b > 0 && lc[b - 1] == ' ') --b;
@@ -57,7 +57,7 @@ bool DriverInstalled(const std::string& name) {
   SQLHENV env = odbc::Environment();
   static std::mutex drivers_mutex;  // SQLDrivers iterates state kept in the environment
   std::lock_guard<std::mutex> lock(drivers_mutex);
-  const std::string wanted = Lower(name);
+  const std::string wanted = text::ToLowerAscii(name);
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   bool found = false;
   for (;;) {
@@ -69,7 +69,7 @@ bool DriverInstalled(const std::string& name) {
     direction = SQL_FETCH_NEXT;
     std::size_t n = static_cast<std::size_t>(desc_len);
     if (n > 511) n = 511;
-    if (Lower(odbc::ToUtf8(desc, n)) == wanted) found = true;  // keep iterating to reset the cursor
+    if (text::ToLowerAscii(odbc::ToUtf8(desc, n)) == wanted) found = true;  // keep iterating to reset the cursor
   }
   return found;
 }
@@ -176,7 +176,7 @@ void Connection::Impl::ConnectLocked() {
   SQLSMALLINT name_len = 0;
   if (odbc::Ok(SQLGetInfoW(h, SQL_DBMS_NAME, name, sizeof name, &name_len)))
     d.dbms_name = odbc::ToUtf8(name, static_cast<std::size_t>(name_len) / sizeof(SQLWCHAR));
-  const std::string lname = Lower(d.dbms_name);
+  const std::string lname = text::ToLowerAscii(d.dbms_name);
   if (lname.find("postgres") != std::string::npos) {
     d.dialect = Dialect::kPostgres;
   } else if (lname.find("oracle") != std::string::npos) {
@@ -186,7 +186,7 @@ void Connection::Impl::ConnectLocked() {
     SQLSMALLINT drv_len = 0;
     std::string driver;
     if (odbc::Ok(SQLGetInfoW(h, SQL_DRIVER_NAME, drv, sizeof drv, &drv_len)))
-      driver = Lower(odbc::ToUtf8(drv, static_cast<std::size_t>(drv_len) / sizeof(SQLWCHAR)));
+      driver = text::ToLowerAscii(odbc::ToUtf8(drv, static_cast<std::size_t>(drv_len) / sizeof(SQLWCHAR)));
     if (driver.find("psqlodbc") != std::string::npos) d.dialect = Dialect::kPostgres;
     else if (driver.find("sqora") != std::string::npos) d.dialect = Dialect::kOracle;
     else d.dialect = Dialect::kUnknown;

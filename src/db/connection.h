@@ -39,8 +39,9 @@ enum class Sql {
 };
 
 struct ConnectOptions {
-  // Name of the Oracle ODBC driver as registered in odbcinst.ini (used for net service names).
-  std::string oracle_driver = "Oracle 19 ODBC driver";
+  // Name of the Oracle ODBC driver as registered in odbcinst.ini (used for net service names). No
+  // default here: the process passes its setting, whose default is config::kDefaultOracleDriver.
+  std::string oracle_driver;
   // Name of the setting that holds oracle_driver, quoted in the "driver not installed" error.
   std::string oracle_driver_setting = "OracleDriver";
   // NLS_LANG set before an Oracle connection (language and territory Brazilian; text as UTF-8).

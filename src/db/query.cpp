@@ -6,13 +6,12 @@
 
 #include "db/odbc_util.h"
 #include "db/sql_text.h"
+#include "text/ascii.h"
 
 namespace db {
 
 namespace {
 
-using odbc::Upper;
-using odbc::EqualsNoCase;
 
 
 // Translates the text for the dialect, binds its named parameters and executes it on st; sent_text
@@ -142,7 +141,7 @@ Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
 }
 
 Params& Params::Set(std::string_view name, Value v) {
-  std::string key = Upper(name);
+  std::string key = text::ToUpperAscii(name);
   if (!key.empty() && key.front() == ':') key.erase(0, 1);
   for (auto& entry : values_)
     if (entry.first == key) {
@@ -155,7 +154,7 @@ Params& Params::Set(std::string_view name, Value v) {
 
 const Value* Params::Find(std::string_view name) const {
   for (const auto& entry : values_)
-    if (EqualsNoCase(entry.first, name)) return &entry.second;
+    if (text::EqualsIgnoreCase(entry.first, name)) return &entry.second;
   return nullptr;
 }
 
@@ -165,18 +164,18 @@ std::string Row::Text(std::string_view name) const { return RenderForDevice((*th
 
 std::optional<std::size_t> Query::FindColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (EqualsNoCase(columns_[i].name, name)) return i;
+    if (text::EqualsIgnoreCase(columns_[i].name, name)) return i;
   return std::nullopt;
 }
 
 std::size_t Query::ColumnIndex(std::string_view name) const {
   if (auto i = FindColumn(name)) return *i;
-  throw Error("Field '" + Upper(name) + "' not found");
+  throw Error("Field '" + text::ToUpperAscii(name) + "' not found");
 }
 
 const Value& Query::Field(std::string_view column) const {
   const std::size_t c = ColumnIndex(column);
-  if (row_count() == 0) throw Error("Field '" + Upper(column) + "': the query has no rows");
+  if (row_count() == 0) throw Error("Field '" + text::ToUpperAscii(column) + "': the query has no rows");
   return at(0, c);
 }
 
@@ -205,7 +204,7 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
     odbc::Check(SQLDescribeColW(st.get(), c, name, 256, &name_len, &type, &size, &digits, &nullable),
                 SQL_HANDLE_STMT, st.get());
     Column col;
-    col.name = Upper(odbc::ToUtf8(name, static_cast<std::size_t>(name_len < 256 ? name_len : 255)));
+    col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(name_len < 256 ? name_len : 255)));
     col.sql_type = type;
     col.size = size;
     col.decimal_digits = digits;

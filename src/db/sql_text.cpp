@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "db/error.h"
+#include "text/ascii.h"
 
 namespace db {
 
@@ -95,9 +96,7 @@ std::vector<NamedParam> FindNamedParams(std::string_view sql) {
         NamedParam p;
         p.offset = i;
         p.length = j - i;
-        p.name.reserve(j - i - 1);
-        for (std::size_t k = i + 1; k < j; ++k)
-          p.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[k]))));
+        p.name = text::ToUpperAscii(sql.substr(i + 1, j - i - 1));
         out.push_back(std::move(p));
         i = j;
       } else {

@@ -4,13 +4,12 @@
 #include <cctype>
 
 #include "db/odbc_util.h"
+#include "text/ascii.h"
 
 namespace db {
 
 namespace {
 
-using odbc::Upper;
-using odbc::Lower;
 
 bool ValidName(std::string_view s) {
   if (s.empty()) return false;
@@ -56,10 +55,10 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
     Described d;
     // Columns: 4 COLUMN_NAME, 5 COLUMN_TYPE, 6 DATA_TYPE, 7 TYPE_NAME, 8 COLUMN_SIZE, 10 DECIMAL_DIGITS,
     // 18 ORDINAL_POSITION (read in increasing order, as SQLGetData requires).
-    d.param.name = Upper(GetText(st.get(), 4));
+    d.param.name = text::ToUpperAscii(GetText(st.get(), 4));
     const long long column_type = GetInt(st.get(), 5);
     d.param.sql_type = static_cast<int>(GetInt(st.get(), 6));
-    const std::string type_name = Lower(GetText(st.get(), 7));
+    const std::string type_name = text::ToLowerAscii(GetText(st.get(), 7));
     d.param.size = static_cast<std::uint64_t>(std::max(0LL, GetInt(st.get(), 8)));
     d.param.decimal_digits = static_cast<int>(GetInt(st.get(), 10));
     d.ordinal = GetInt(st.get(), 18);
@@ -130,13 +129,13 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
     if (!found) first_oid = oid;
     found = true;
     if (oid != first_oid)
-      throw Error("Stored procedure " + Upper(schema) + "." + Upper(proc) +
+      throw Error("Stored procedure " + text::ToUpperAscii(schema) + "." + text::ToUpperAscii(proc) +
                   " is overloaded; the stand-in ERP must declare one procedure per name", "42725");
     const long long ord = GetInt(st.get(), 2);
     if (ord == 0) continue;  // no parameters
     Described d;
     d.ordinal = ord;
-    d.param.name = Upper(GetText(st.get(), 3));
+    d.param.name = text::ToUpperAscii(GetText(st.get(), 3));
     const std::string mode = GetText(st.get(), 4);
     const std::string category = GetText(st.get(), 5);
     if (mode == "i" || mode == "v") d.param.direction = ParamDirection::kInput;
@@ -179,18 +178,18 @@ void StoredProc::Prepare(std::string_view name) {
   bool exists = false;
   if (d.dialect == Dialect::kPostgres) {
     // Packages are schemas; unpackaged procedures live in the ERP user's schema (else public).
-    const std::string schema = owner.empty() ? d.current_schema : Lower(owner);
-    exists = DescribePostgres(d.dbc, schema, Lower(proc), described);
-    if (!exists && owner.empty()) exists = DescribePostgres(d.dbc, "public", Lower(proc), described);
-    call_name_ = owner.empty() ? Upper(proc) : Upper(owner) + "." + Upper(proc);
+    const std::string schema = owner.empty() ? d.current_schema : text::ToLowerAscii(owner);
+    exists = DescribePostgres(d.dbc, schema, text::ToLowerAscii(proc), described);
+    if (!exists && owner.empty()) exists = DescribePostgres(d.dbc, "public", text::ToLowerAscii(proc), described);
+    call_name_ = owner.empty() ? text::ToUpperAscii(proc) : text::ToUpperAscii(owner) + "." + text::ToUpperAscii(proc);
   } else {
     // Oracle: a packaged procedure is described as PACKAGE.PROCEDURE; some drivers report the
     // package as the catalog instead, so that is tried next.
-    const std::string full = Upper(name);
+    const std::string full = text::ToUpperAscii(name);
     described = Describe(d.dbc, nullptr, nullptr, full);
     if (described.empty() && !owner.empty()) {
-      const std::string pkg = Upper(owner);
-      described = Describe(d.dbc, &pkg, nullptr, Upper(proc));
+      const std::string pkg = text::ToUpperAscii(owner);
+      described = Describe(d.dbc, &pkg, nullptr, text::ToUpperAscii(proc));
     }
     call_name_ = full;
   }
@@ -199,12 +198,12 @@ void StoredProc::Prepare(std::string_view name) {
     exists = !described.empty();
     if (!exists) {
       odbc::Statement st(d.dbc);
-      auto wp = odbc::ToWide(Upper(name));
+      auto wp = odbc::ToWide(text::ToUpperAscii(name));
       if (odbc::Ok(SQLProceduresW(st.get(), nullptr, 0, nullptr, 0, wp.data(), static_cast<SQLSMALLINT>(wp.size()))))
         exists = odbc::Ok(SQLFetch(st.get()));
     }
   }
-  if (!exists) throw Error("Stored procedure " + Upper(name) + " not found in the database", "42883");
+  if (!exists) throw Error("Stored procedure " + text::ToUpperAscii(name) + " not found in the database", "42883");
   for (auto& x : described) params_.push_back(std::move(x.param));
   values_.assign(params_.size(), Value());
   prepared_ = true;
@@ -213,7 +212,7 @@ void StoredProc::Prepare(std::string_view name) {
 void StoredProc::CheckPosition(std::size_t position) const {
   if (!prepared_) throw Error("Stored procedure not prepared");
   if (position >= params_.size())
-    throw Error("Parameter index " + std::to_string(position) + " out of bounds: " + Upper(name_) + " has " +
+    throw Error("Parameter index " + std::to_string(position) + " out of bounds: " + text::ToUpperAscii(name_) + " has " +
                 std::to_string(params_.size()) + " parameters");
 }
 

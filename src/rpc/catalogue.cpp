@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "rpc/text.h"
+#include "text/ascii.h"
 
 namespace rpc {
 namespace {
@@ -167,11 +167,22 @@ const std::vector<MethodSpec>& catalogue() {
 const MethodSpec* findMethod(std::string_view name) {
   static const std::unordered_map<std::string, const MethodSpec*> byName = [] {
     std::unordered_map<std::string, const MethodSpec*> map;
-    for (const MethodSpec& m : catalogue()) map.emplace(toLowerAscii(m.name), &m);
+    for (const MethodSpec& m : catalogue()) map.emplace(text::ToLowerAscii(m.name), &m);
     return map;
   }();
-  auto it = byName.find(toLowerAscii(name));
+  auto it = byName.find(text::ToLowerAscii(name));
   return it == byName.end() ? nullptr : it->second;
+}
+
+const MethodSpec* FindPublishedMethod(std::string_view className, std::string_view methodName) {
+  return text::EqualsIgnoreCase(className, kPublishedClass) ? findMethod(methodName) : nullptr;
+}
+
+std::string MethodNotFoundMessage(std::string_view className, std::string_view methodName, Transport transport) {
+  const std::string classText(className), methodText(methodName);
+  if (transport == Transport::kTcp) return "Método " + classText + "." + methodText + " não encontrado.";
+  if (!text::EqualsIgnoreCase(className, kPublishedClass)) return "Classe " + classText + " não encontrada.";
+  return "Método " + methodText + " não encontrado.";
 }
 
 std::size_t methodIndex(const MethodSpec& method) {

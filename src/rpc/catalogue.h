@@ -48,6 +48,20 @@ const std::vector<MethodSpec>& catalogue();
 // Case-insensitive lookup; nullptr when the name is not published.
 const MethodSpec* findMethod(std::string_view name);
 
+// The class remote callers name with every published method.
+inline constexpr std::string_view kPublishedClass = "TServerMethods1";
+
+// The method a remote call names as <className>.<methodName>, both without regard to case; nullptr
+// when the class is not the published one or the method is not published. Both transports look calls
+// up here, so a call reaches the same method whichever way it comes.
+const MethodSpec* FindPublishedMethod(std::string_view className, std::string_view methodName);
+
+enum class Transport { kHttp, kTcp };
+
+// The error text for a call FindPublishedMethod found nothing for. Each transport keeps the text it
+// has always answered with: HTTP says whether the class or the method is unknown, TCP names the call.
+std::string MethodNotFoundMessage(std::string_view className, std::string_view methodName, Transport transport);
+
 // Index of the method in the catalogue (0-based); the method must come from catalogue().
 std::size_t methodIndex(const MethodSpec& method);
 

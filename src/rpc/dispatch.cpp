@@ -6,7 +6,8 @@
 #include <charconv>
 #include <limits>
 
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace rpc {
 namespace {
@@ -34,8 +35,8 @@ std::int32_t parseInteger(const ArgSpec& arg, std::string_view text) {
 }
 
 bool parseBoolean(const ArgSpec& arg, std::string_view text) {
-  if (equalsIgnoreCase(text, "true") || text == "1") return true;
-  if (equalsIgnoreCase(text, "false") || text == "0") return false;
+  if (text::EqualsIgnoreCase(text, "true") || text == "1") return true;
+  if (text::EqualsIgnoreCase(text, "false") || text == "0") return false;
   throw badInput(arg, "esperado true ou false", text);
 }
 

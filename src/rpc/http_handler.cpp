@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "rpc/base64.h"
+#include "text/base64.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
 #include "rpc/http_target.h"
 #include "rpc/rpc_server.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
 
 namespace rpc {
 
@@ -19,7 +19,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr std::string_view kServerClass = "TServerMethods1";
 constexpr std::string_view kAdminClass = "DSAdmin";
 
 HttpVerb verbOf(http::verb verb) {
@@ -43,7 +42,7 @@ std::optional<std::string> sessionIdOf(const HttpRequest& request) {
       std::string_view item = value.substr(start, comma - start);
       while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
       const std::size_t eq = item.find('=');
-      if (eq != std::string_view::npos && equalsIgnoreCase(item.substr(0, eq), "dssession")) {
+      if (eq != std::string_view::npos && text::EqualsIgnoreCase(item.substr(0, eq), "dssession")) {
         return std::string(item.substr(eq + 1));
       }
       start = comma + 1;
@@ -57,9 +56,9 @@ bool authorized(const RpcServer& server, const HttpRequest& request) {
   const auto it = request.find(http::field::authorization);
   if (it == request.end()) return false;
   std::string_view value(it->value().data(), it->value().size());
-  if (value.size() < 6 || !equalsIgnoreCase(value.substr(0, 6), "Basic ")) return false;
+  if (value.size() < 6 || !text::EqualsIgnoreCase(value.substr(0, 6), "Basic ")) return false;
   value.remove_prefix(6);
-  const std::optional<std::string> decoded = base64Decode(value);
+  const std::optional<std::string> decoded = text::Base64Decode(value);
   if (!decoded) return false;
   const std::size_t colon = decoded->find(':');
   if (colon == std::string::npos) return false;
@@ -70,7 +69,7 @@ bool authorized(const RpcServer& server, const HttpRequest& request) {
 bool acceptsGzip(const HttpRequest& request) {
   const auto it = request.find(http::field::accept_encoding);
   if (it == request.end()) return false;
-  const std::string value = toLowerAscii(std::string_view(it->value().data(), it->value().size()));
+  const std::string value = text::ToLowerAscii(std::string_view(it->value().data(), it->value().size()));
   const std::size_t pos = value.find("gzip");
   if (pos == std::string::npos) return false;
   // "gzip;q=0" refuses it.
@@ -84,7 +83,7 @@ bool wantsAscii(const HttpRequest& request, const RestTarget& target) {
   if (target.asciiJson) return true;
   const auto it = request.find(http::field::accept_charset);
   if (it == request.end()) return false;
-  const std::string value = toLowerAscii(std::string_view(it->value().data(), it->value().size()));
+  const std::string value = text::ToLowerAscii(std::string_view(it->value().data(), it->value().size()));
   return value.find("ascii") != std::string::npos && value.find("utf-8") == std::string::npos;
 }
 
@@ -127,12 +126,12 @@ HttpResponse adminCall(RpcServer& server, const ResponseContext& context, const 
     if (session && !session->expires()) session.reset();
     if (!session) return makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
   }
-  if (equalsIgnoreCase(target.methodName, "GetPlatformName")) {
+  if (text::EqualsIgnoreCase(target.methodName, "GetPlatformName")) {
     HttpResponse response = makeResponse(context, 200, encodePlatformName(style), false);
     if (session) setSessionHeader(response, server, *session);
     return response;
   }
-  if (equalsIgnoreCase(target.methodName, "CloseSession")) {
+  if (text::EqualsIgnoreCase(target.methodName, "CloseSession")) {
     if (session) server.sessions().close(session);
     return makeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}", false);
   }
@@ -167,13 +166,11 @@ void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
 
   const JsonStyle style{wantsAscii(request, *target)};
   const std::optional<std::string> sessionId = sessionIdOf(request);
-  if (equalsIgnoreCase(target->className, kAdminClass)) return done(adminCall(server, context, *target, sessionId, style));
+  if (text::EqualsIgnoreCase(target->className, kAdminClass)) return done(adminCall(server, context, *target, sessionId, style));
 
-  const MethodSpec* method = equalsIgnoreCase(target->className, kServerClass) ? findMethod(target->methodName) : nullptr;
+  const MethodSpec* method = FindPublishedMethod(target->className, target->methodName);
   if (method == nullptr) {
-    const std::string what = equalsIgnoreCase(target->className, kServerClass)
-                                 ? "Método " + target->methodName + " não encontrado."
-                                 : "Classe " + target->className + " não encontrada.";
+    const std::string what = MethodNotFoundMessage(target->className, target->methodName, Transport::kHttp);
     return done(makeResponse(context, 404, message("error", what, style), false));
   }
 

@@ -1,6 +1,7 @@
 #include "rpc/http_target.h"
 
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/percent.h"
 
 namespace rpc {
 namespace {
@@ -23,8 +24,8 @@ bool queryFlag(std::string_view query, std::string_view name) {
     const std::size_t amp = query.find('&', start);
     const std::string_view item = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
     const std::size_t eq = item.find('=');
-    if (eq != std::string_view::npos && equalsIgnoreCase(item.substr(0, eq), name) &&
-        equalsIgnoreCase(item.substr(eq + 1), "true")) {
+    if (eq != std::string_view::npos && text::EqualsIgnoreCase(item.substr(0, eq), name) &&
+        text::EqualsIgnoreCase(item.substr(eq + 1), "true")) {
       return true;
     }
     if (amp == std::string_view::npos) break;
@@ -58,8 +59,8 @@ std::optional<RestTarget> parseRestTarget(std::string_view target, HttpVerb verb
 
   std::vector<std::string_view> raw = splitPath(path);
   // raw[0] is the empty text before the leading "/".
-  if (raw.size() < 5 || !raw[0].empty() || !equalsIgnoreCase(raw[1], dsContext) ||
-      !equalsIgnoreCase(raw[2], restContext)) {
+  if (raw.size() < 5 || !raw[0].empty() || !text::EqualsIgnoreCase(raw[1], dsContext) ||
+      !text::EqualsIgnoreCase(raw[2], restContext)) {
     error = {404, "Recurso não encontrado."};
     return std::nullopt;
   }
@@ -68,7 +69,7 @@ std::optional<RestTarget> parseRestTarget(std::string_view target, HttpVerb verb
   std::vector<std::string> decoded;
   decoded.reserve(raw.size() - 3);
   for (std::size_t i = 3; i < raw.size(); ++i) {
-    std::optional<std::string> segment = percentDecode(raw[i]);
+    std::optional<std::string> segment = text::PercentDecode(raw[i]);
     if (!segment) {
       error = {400, "Endereço com codificação inválida."};
       return std::nullopt;

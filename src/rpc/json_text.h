@@ -1,8 +1,11 @@
 #pragma once
-// Writing the JSON the transports answer with. Output is always valid UTF-8; with asciiOnly every
-// character above U+007F is written as a \uXXXX escape (surrogate pairs above U+FFFF).
+// Writing the JSON the transports answer with, on the shared escaper (text/json_escape.h). Output is
+// always valid UTF-8; with asciiOnly every character above U+007F is written as a \uXXXX escape
+// (surrogate pairs above U+FFFF), in lower-case hex as the transports have always answered.
 #include <string>
 #include <string_view>
+
+#include "text/json_escape.h"
 
 namespace rpc {
 
@@ -10,11 +13,19 @@ struct JsonStyle {
   bool asciiOnly = false;
 };
 
+inline text::JsonEscape EscapeOf(JsonStyle style) {
+  return style.asciiOnly ? text::JsonEscape::kAscii : text::JsonEscape::kUtf8;
+}
+
 // Appends text as a quoted JSON string.
-void appendJsonString(std::string& out, std::string_view text, JsonStyle style = {});
+inline void appendJsonString(std::string& out, std::string_view text, JsonStyle style = {}) {
+  text::AppendJsonString(out, text, EscapeOf(style), text::HexCase::kLower);
+}
 
 // Rewrites JSON text so that it is valid UTF-8, and ASCII only when asked.
-std::string restyleJson(std::string_view json, JsonStyle style);
+inline std::string restyleJson(std::string_view json, JsonStyle style) {
+  return text::RestyleJson(json, EscapeOf(style), text::HexCase::kLower);
+}
 
 // True when text is one complete, well-formed JSON value.
 bool isJsonValue(std::string_view text);

@@ -12,7 +12,7 @@
 #include "rpc/catalogue.h"
 #include "rpc/rpc_server.h"
 #include "rpc/tcp_frame.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
 
 namespace rpc {
 
@@ -88,14 +88,14 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     if (!authenticated_) return answer(encodeMessage("error", "Autenticação necessária.", {}), true);
 
     const JsonStyle style{request->ascii};
-    if (equalsIgnoreCase(request->className, "DSAdmin") && equalsIgnoreCase(request->methodName, "GetPlatformName")) {
+    if (text::EqualsIgnoreCase(request->className, "DSAdmin") && text::EqualsIgnoreCase(request->methodName, "GetPlatformName")) {
       return answer(encodePlatformName(style), false);
     }
-    const MethodSpec* method =
-        equalsIgnoreCase(request->className, "TServerMethods1") ? findMethod(request->methodName) : nullptr;
+    const MethodSpec* method = FindPublishedMethod(request->className, request->methodName);
     if (method == nullptr) {
-      return answer(encodeMessage("error", "Método " + request->className + "." + request->methodName + " não encontrado.", style),
-                    false);
+      return answer(
+          encodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp), style),
+          false);
     }
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
     server_.execute(session_, [method, shared] { return bindJsonCall(*method, *shared->params); },

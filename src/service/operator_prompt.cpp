@@ -1,4 +1,5 @@
 #include "service/operator_prompt.h"
+#include "text/ascii.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -104,8 +105,7 @@ class TerminalOperator final : public OperatorPrompt {
 }  // namespace
 
 std::string HidePassword(std::string database) {
-  std::string lower = database;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = text::ToLowerAscii(database);
   for (std::size_t at = lower.find("pwd="); at != std::string::npos; at = lower.find("pwd=", at + 1)) {
     if (at > 0 && lower[at - 1] != ';' && lower[at - 1] != ' ') continue;
     std::size_t end = database.find(';', at);

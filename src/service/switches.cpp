@@ -1,4 +1,5 @@
 #include "service/switches.h"
+#include "text/ascii.h"
 
 #include <cctype>
 
@@ -14,9 +15,7 @@ std::string SwitchName(const std::string& argument) {
     start = 1;
   else
     return {};
-  std::string name = argument.substr(start);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+  return text::ToUpperAscii(std::string_view(argument).substr(start));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "transfer/utf8.h"
+#include "text/utf8.h"
 
 namespace transfer {
 namespace {
@@ -182,7 +182,7 @@ std::unique_ptr<List> readJSON(const rapidjson::Value& json, ClassId listClass) 
 std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass) {
     // The text is checked for UTF-8 and NUL bytes here, which is much faster than the parser's own
     // check, and then parsed in place in a copy.
-    if (const std::size_t bad = utf8::firstInvalid(json); bad != std::string_view::npos)
+    if (const std::size_t bad = text::FindInvalidUtf8(json); bad != std::string_view::npos)
         throw ReadError("transfer JSON: invalid UTF-8 at offset " + std::to_string(bad));
     if (const auto nul = json.find('\0'); nul != std::string_view::npos)
         throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(nul));

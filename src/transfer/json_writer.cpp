@@ -1,7 +1,6 @@
 #include "transfer/json_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -9,7 +8,7 @@
 
 #include <rapidjson/document.h>
 
-#include "transfer/utf8.h"
+#include "text/json_escape.h"
 
 namespace transfer {
 namespace {
@@ -36,35 +35,6 @@ const std::vector<ClassText>& classTexts() {
         return all;
     }();
     return texts;
-}
-
-// How a byte is written inside a JSON string: 0 as it is, 'u' as \u00XX, 'm' starts a multi-byte
-// sequence, anything else as a backslash and that letter.
-constexpr std::array<char, 256> kEscapes = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
-    table['\b'] = 'b';
-    table['\t'] = 't';
-    table['\n'] = 'n';
-    table['\f'] = 'f';
-    table['\r'] = 'r';
-    table['"'] = '"';
-    table['\\'] = '\\';
-    for (int c = 0x80; c < 0x100; ++c) table[c] = 'm';
-    return table;
-}();
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-
-char* putUnicodeEscape(char* p, std::uint32_t unit) {
-    *p++ = '\\';
-    *p++ = 'u';
-    *p++ = kHex[(unit >> 12) & 0xF];
-    *p++ = kHex[(unit >> 8) & 0xF];
-    *p++ = kHex[(unit >> 4) & 0xF];
-    *p++ = kHex[unit & 0xF];
-    return p;
 }
 
 template <bool Ascii>
@@ -132,45 +102,11 @@ private:
     }
 
     void string(std::string_view s) {
-        // Worst case: every byte becomes \u00XX (six bytes), plus the quotes.
-        char* const begin = room(s.size() * 6 + 2);
+        constexpr text::JsonEscape kEscape = Ascii ? text::JsonEscape::kAscii : text::JsonEscape::kUtf8;
+        char* const begin = room(s.size() * text::kMaxJsonBytesPerByte + 2);
         char* p = begin;
         *p++ = '"';
-        const auto* in = reinterpret_cast<const unsigned char*>(s.data());
-        const auto* end = in + s.size();
-        while (in < end) {
-            const unsigned char c = *in;
-            const char e = kEscapes[c];
-            if (e == 0) {
-                *p++ = static_cast<char>(c);
-                ++in;
-            } else if (e == 'm') {
-                const utf8::Decoded d = utf8::decode(in, end);
-                if constexpr (Ascii) {
-                    if (d.codePoint >= 0x10000) {
-                        const std::uint32_t v = d.codePoint - 0x10000;
-                        p = putUnicodeEscape(p, 0xD800 + (v >> 10));
-                        p = putUnicodeEscape(p, 0xDC00 + (v & 0x3FF));
-                    } else {
-                        p = putUnicodeEscape(p, d.codePoint);
-                    }
-                } else if (d.valid) {
-                    std::memcpy(p, in, d.length);
-                    p += d.length;
-                } else {
-                    std::memcpy(p, utf8::kReplacement, 3);
-                    p += 3;
-                }
-                in += d.length;
-            } else if (e == 'u') {
-                p = putUnicodeEscape(p, c);
-                ++in;
-            } else {
-                *p++ = '\\';
-                *p++ = e;
-                ++in;
-            }
-        }
+        p = text::WriteJsonStringBody<kEscape, text::HexCase::kUpper>(p, s);
         *p++ = '"';
         pos_ += static_cast<std::size_t>(p - begin);
     }

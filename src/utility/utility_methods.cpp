@@ -4,10 +4,11 @@
 
 #include "db/query.h"
 #include "db/sql_text.h"
-#include "rpc/base64.h"
+#include "text/base64.h"
 #include "rpc/call.h"
 #include "session/methods.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace utility {
 
@@ -97,7 +98,7 @@ void RemoveArquivoRemoto(const fs::path& home, std::string_view vCaminho) {
 }
 
 std::string DecodeFile(std::string_view data) {
-  std::optional<std::string> bytes = rpc::base64Decode(data);
+  std::optional<std::string> bytes = text::Base64Decode(data);
   if (!bytes) throw std::runtime_error("DecodeFile: o texto não está em Base64.");
   return std::move(*bytes);
 }
@@ -148,7 +149,7 @@ void RegisterUtilityMethods(rpc::Registry& registry, fs::path home) {
   });
   Publish(registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); });
   Publish(registry, "ReverseString",
-          [](TServerMethods1&, Call& call) { return Result::Text(rpc::reverseUtf8(call.Text("Value"))); });
+          [](TServerMethods1&, Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); });
   Publish(registry, "MudaSQL", [](TServerMethods1&, Call&) { return Result::None(); });
   Publish(registry, "ProximoCodigo", [](TServerMethods1& module, Call& call) {
     return Result::Text(ProximoCodigo(module, call.Text("vSequence")));

@@ -212,4 +212,46 @@ TEST(Catalogue, LooksNamesUpIgnoringCase) {
   EXPECT_EQ(rpc::findMethod("DecodeFile"), nullptr);  // called by uploads only, not published
 }
 
+TEST(Catalogue, FindsACallOnlyInThePublishedClass) {
+  struct Row {
+    std::string_view className, methodName;
+    const char* found;  // nullptr: not found
+  };
+  for (const Row& r : {
+           Row{"TServerMethods1", "EchoString", "EchoString"},
+           Row{"tservermethods1", "ECHOSTRING", "EchoString"},
+           Row{"TServerMethods1", "NoSuchMethod", nullptr},
+           Row{"TServerMethods", "EchoString", nullptr},
+           Row{"TServerMethods12", "EchoString", nullptr},
+           Row{"DSAdmin", "GetPlatformName", nullptr},  // answered by each transport itself
+           Row{"", "EchoString", nullptr},
+       }) {
+    const rpc::MethodSpec* method = rpc::FindPublishedMethod(r.className, r.methodName);
+    if (r.found == nullptr) {
+      EXPECT_EQ(method, nullptr) << r.className << "." << r.methodName;
+    } else {
+      ASSERT_NE(method, nullptr) << r.className << "." << r.methodName;
+      EXPECT_EQ(method->name, r.found);
+    }
+  }
+}
+
+TEST(Catalogue, NamesWhatWasNotFoundTheWayEachTransportAnswers) {
+  struct Row {
+    std::string_view className, methodName;
+    rpc::Transport transport;
+    std::string message;
+  };
+  for (const Row& r : {
+           Row{"TServerMethods1", "Nada", rpc::Transport::kHttp, "Método Nada não encontrado."},
+           Row{"tservermethods1", "Nada", rpc::Transport::kHttp, "Método Nada não encontrado."},
+           Row{"TOutraClasse", "EchoString", rpc::Transport::kHttp, "Classe TOutraClasse não encontrada."},
+           Row{"TServerMethods1", "Nada", rpc::Transport::kTcp, "Método TServerMethods1.Nada não encontrado."},
+           Row{"TOutraClasse", "EchoString", rpc::Transport::kTcp, "Método TOutraClasse.EchoString não encontrado."},
+       }) {
+    EXPECT_EQ(rpc::MethodNotFoundMessage(r.className, r.methodName, r.transport), r.message)
+        << r.className << "." << r.methodName;
+  }
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include "rpc/catalogue.h"
 #include "rpc/dispatch.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(ResultEnvelope, IsValidUtf8AndAsciiOnlyWhenAsked) {
             "{\"result\":[\"a\\u00e7\\u00e3o \\ud83d\\ude00\"]}");
   // Bytes that are not UTF-8 (an ANSI "ç") become U+FFFD instead of breaking the JSON.
   const std::string answer = rpc::encodeResult(echo, rpc::Result::Text("a\xE7o"), {});
-  EXPECT_TRUE(rpc::isValidUtf8(answer));
+  EXPECT_TRUE(text::IsValidUtf8(answer));
   EXPECT_EQ(answer, "{\"result\":[\"a\xEF\xBF\xBDo\"]}");
   EXPECT_EQ(rpc::encodeResult(echo, rpc::Result::Json("{\"n\":\"ç\"}"), {true}), "{\"result\":[{\"n\":\"\\u00e7\"}]}");
 }

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "rpc/call.h"
-#include "rpc/text.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 #include "utility/utility_methods.h"
 #include "rpc_client.h"
 #include "test_server.h"
@@ -34,9 +35,9 @@ TEST(FormataFone, FormatsTheDocumentedExamplesAndEdges) {
 }
 
 TEST(ReverseString, ReversesCharactersNotBytes) {
-  EXPECT_EQ(rpc::reverseUtf8("abc"), "cba");
-  EXPECT_EQ(rpc::reverseUtf8(""), "");
-  EXPECT_EQ(rpc::reverseUtf8("ação😀"), "😀oãça");
+  EXPECT_EQ(text::ReverseUtf8("abc"), "cba");
+  EXPECT_EQ(text::ReverseUtf8(""), "");
+  EXPECT_EQ(text::ReverseUtf8("ação😀"), "😀oãça");
 }
 
 TEST(ProximoCodigo, AcceptsOnlySequenceNames) {

@@ -3,18 +3,13 @@
 #include <cctype>
 
 #include "db/translator/errors.h"
+#include "text/ascii.h"
 
 namespace db::translator {
 namespace {
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -84,7 +79,7 @@ std::vector<Token> Tokenize(std::string_view sql) {
     }
     if (IsWordStart(c)) {
       while (i < n && IsWordChar(static_cast<unsigned char>(sql[i]))) ++i;
-      tokens.push_back({TokenKind::kWord, Upper(sql.substr(start, i - start)), start});
+      tokens.push_back({TokenKind::kWord, text::ToUpperAscii(sql.substr(start, i - start)), start});
       continue;
     }
     if (c == '?') {

@@ -5,6 +5,7 @@
 
 #include "db/translator/errors.h"
 #include "db/translator/functions.h"
+#include "text/ascii.h"
 
 namespace db::translator {
 namespace {
@@ -30,12 +31,6 @@ bool IsPlainUpperName(std::string_view text) {
     if (!(std::isupper(u) || std::isdigit(u) || c == '_' || c == '$' || c == '#')) return false;
   }
   return true;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string QuoteName(std::string_view text) {
@@ -112,7 +107,7 @@ std::string Printer::Name(const translator::Name& name) const {
     if (IsPlainUpperName(name.text) && !IsPostgresOnlyReserved(name.text)) return name.text;
     return QuoteName(name.text);
   }
-  if (IsPostgresOnlyReserved(name.text)) return QuoteName(Lower(name.text));
+  if (IsPostgresOnlyReserved(name.text)) return QuoteName(text::ToLowerAscii(name.text));
   return name.text;
 }
 

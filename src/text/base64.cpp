@@ -1,8 +1,8 @@
-#include "rpc/base64.h"
+#include "text/base64.h"
 
 #include <array>
 
-namespace rpc {
+namespace text {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -17,7 +17,7 @@ constexpr std::array<signed char, 256> kReverse = makeReverse();
 
 }  // namespace
 
-std::string base64Encode(std::string_view bytes) {
+std::string Base64Encode(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
@@ -41,7 +41,7 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::string> Base64Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 4 * 3);
   unsigned buffer = 0;
@@ -68,4 +68,4 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
-}  // namespace rpc
+}  // namespace text

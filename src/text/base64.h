@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-namespace rpc {
+namespace text {
 
-std::string base64Encode(std::string_view bytes);
+std::string Base64Encode(std::string_view bytes);
 
 // Decodes Base64 text; line breaks (as written by MIME encoders) are skipped. nullopt when the text
 // holds any other character outside the alphabet or is not correctly padded.
-std::optional<std::string> base64Decode(std::string_view text);
+std::optional<std::string> Base64Decode(std::string_view text);
 
-}  // namespace rpc
+}  // namespace text
