@@ -91,11 +91,11 @@ std::size_t LayerFetch(db::Connection& conn, std::string& out) {
   q.Open(kStatement);
   out.clear();
   for (const db::Row& row : q)
-    for (std::size_t c = 0; c < q.column_count(); ++c) {
+    for (std::size_t c = 0; c < q.columnCount(); ++c) {
       db::AppendForDevice(row[c], out);
       out.push_back('\t');
     }
-  return q.row_count() * q.column_count();
+  return q.rowCount() * q.columnCount();
 }
 
 double Median(std::vector<double> v) {
@@ -138,11 +138,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < iterations; ++i) {
       // Alternate the order so that neither side always runs on a warmed-up cache.
       for (int side = 0; side < 2; ++side) {
-        const bool bare_turn = (side == 0) == (i % 2 == 0);
+        const bool bareTurn = (side == 0) == (i % 2 == 0);
         auto t0 = Clock::now();
-        cells += bare_turn ? BareFetch(dbc) : LayerFetch(conn, out);
+        cells += bareTurn ? BareFetch(dbc) : LayerFetch(conn, out);
         auto t1 = Clock::now();
-        (bare_turn ? bare : layer).push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        (bareTurn ? bare : layer).push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       }
     }
     const double b = Median(bare), l = Median(layer);

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   rpctest::HttpClient client(server.http());
   auto connection = server.erp().Connect();
   session::ModuleEnvironment environment;
-  const std::string database = server.erp().connection_string();
+  const std::string database = server.erp().connectionString();
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
   session::TServerMethods1 module(std::move(environment));
 
@@ -92,14 +92,14 @@ int main(int argc, char** argv) {
     const bool paged = c.list->paged;
     lists::ListArgs args{.vTipo = c.vTipo, .vInicio = c.vInicio, .vFim = c.vFim, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};
     const std::string target =
-        paged ? rpctest::restPath(c.method, {"", "1", c.vTipo, std::to_string(c.vInicio), std::to_string(c.vFim)})
-              : rpctest::restPath(c.method, {"", "1"});
+        paged ? rpctest::RestPath(c.method, {"", "1", c.vTipo, std::to_string(c.vInicio), std::to_string(c.vFim)})
+              : rpctest::RestPath(c.method, {"", "1"});
     const std::string statement = lists::BuildStatement(*c.list, args);
     std::size_t bytes = 0;
     const Medians m = Measure(
         iterations,
         [&] {
-          rpctest::HttpReply reply = client.get(target);
+          rpctest::HttpReply reply = client.Get(target);
           if (reply.status != 200) {
             std::fprintf(stderr, "HTTP %d: %s\n", reply.status, reply.body.c_str());
             std::exit(1);
@@ -109,14 +109,14 @@ int main(int argc, char** argv) {
         },
         [&] {
           std::unique_ptr<transfer::List> list = lists::RunList(module, *c.list, args);
-          if (transfer::toJSON(list.get()).size() < 10) std::exit(1);
+          if (transfer::ToJSON(list.get()).size() < 10) std::exit(1);
         },
         [&] {
           db::Query query(*connection);
           query.Open(statement);
           transfer::List list(c.list->listClass);
-          lists::FillRows(query, c.list->fields, [&]() -> transfer::Record& { return list.add(); });
-          if (transfer::toJSON(&list).size() < 10) std::exit(1);
+          lists::FillRows(query, c.list->fields, [&]() -> transfer::Record& { return list.Add(); });
+          if (transfer::ToJSON(&list).size() < 10) std::exit(1);
         });
     std::printf("%-24s %10.0f %10.0f %10.0f %9.2f %9.2f   (%zu bytes)\n", c.name, m.http, m.inProcess, m.direct,
                 m.http / m.direct, m.inProcess / m.direct, bytes);

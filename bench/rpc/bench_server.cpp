@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
   rpc::RpcServer server(settings, registry, session::MakeModuleFactory(std::move(environment)));
-  server.start();
+  server.Start();
   std::printf("listening http=%u tcp=%u\n", server.httpPort(), server.tcpPort());
   std::fflush(stdout);
   int received = 0;
   sigwait(&signals, &received);
-  server.stop();
+  server.Stop();
   return 0;
 }

@@ -28,7 +28,7 @@ struct Worker {
   long errors = 0;
 };
 
-static std::string sessionOf(const http::response<http::string_body>& response) {
+static std::string SessionOf(const http::response<http::string_body>& response) {
   const auto it = response.find(http::field::pragma);
   if (it == response.end()) return {};
   const std::string value(it->value());
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
           http::write(stream, request);
           http::response<http::string_body> response;
           http::read(stream, buffer, response);
-          if (session.empty()) session = sessionOf(response);
+          if (session.empty()) session = SessionOf(response);
           return response.result_int() == 200;
         };
         if (!call()) ++workers[i].errors;

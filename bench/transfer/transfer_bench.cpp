@@ -26,82 +26,82 @@ constexpr const char* kContacts[] = {"Maria José da Conceição", "João Antôn
                                      "Luíza Araújo", "Sérgio Magalhães"};
 
 template <std::size_t N>
-const char* pick(const char* const (&values)[N], std::size_t i) {
+const char* Pick(const char* const (&values)[N], std::size_t i) {
     return values[i % N];
 }
 
-std::unique_ptr<List> clientes(std::size_t count) {
+std::unique_ptr<List> Clientes(std::size_t count) {
     auto lista = std::make_unique<List>(ClassId::TListaCliente);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string code = std::to_string(10000 + i);
-        Record& c = lista->add();
-        c.set(TCliente::FCd_Cliente, code);
-        c.set(TCliente::FCd_Categoria, "3");
-        c.set(TCliente::FDs_Categoria, "Varejo - Alimentação");
-        c.set(TCliente::FNome_Cliente, pick(kNames, i));
-        c.set(TCliente::FApelido, pick(kNames, i + 1));
-        c.set(TCliente::FCPF, "12.345.678/0001-" + std::to_string(10 + i % 90));
-        c.set(TCliente::FTelefone, "(81) 3325-" + std::to_string(1000 + i % 9000));
-        c.set(TCliente::FCelular, "(81) 99876-" + std::to_string(1000 + i % 9000));
-        c.set(TCliente::FEmail, "compras" + code + "@exemplo.com.br");
-        c.set(TCliente::FConsumidorFinal, i % 3 == 0 ? "S" : "N");
-        c.set(TCliente::FTabela_Preco, "1");
-        c.set(TCliente::FLimite_Desconto, "5,00");
+        Record& c = lista->Add();
+        c.Set(TCliente::FCd_Cliente, code);
+        c.Set(TCliente::FCd_Categoria, "3");
+        c.Set(TCliente::FDs_Categoria, "Varejo - Alimentação");
+        c.Set(TCliente::FNome_Cliente, Pick(kNames, i));
+        c.Set(TCliente::FApelido, Pick(kNames, i + 1));
+        c.Set(TCliente::FCPF, "12.345.678/0001-" + std::to_string(10 + i % 90));
+        c.Set(TCliente::FTelefone, "(81) 3325-" + std::to_string(1000 + i % 9000));
+        c.Set(TCliente::FCelular, "(81) 99876-" + std::to_string(1000 + i % 9000));
+        c.Set(TCliente::FEmail, "compras" + code + "@exemplo.com.br");
+        c.Set(TCliente::FConsumidorFinal, i % 3 == 0 ? "S" : "N");
+        c.Set(TCliente::FTabela_Preco, "1");
+        c.Set(TCliente::FLimite_Desconto, "5,00");
         for (int a = 0; a < 2; ++a) {
-            Record& e = lista->add(c, TCliente::FEnderecoCliente);
-            e.set(TEnderecoCliente::FCd_Endereco, std::to_string(a + 1));
-            e.set(TEnderecoCliente::FCd_Cliente, code);
-            e.set(TEnderecoCliente::FDs_Endereco, pick(kStreets, i + a));
-            e.set(TEnderecoCliente::FBairro, pick(kDistricts, i + a));
-            e.set(TEnderecoCliente::FCidade, pick(kCities, i + a));
-            e.set(TEnderecoCliente::FCEP, "51020-" + std::to_string(100 + i % 900));
-            e.set(TEnderecoCliente::FEstado, "PE");
-            e.set(TEnderecoCliente::FPonto_Ref, "Próximo à padaria, em frente ao nº 40");
-            e.set(TEnderecoCliente::FTp_Endereco, a == 0 ? "E" : "C");
-            e.set(TEnderecoCliente::FDs_Tipo_Endereco, a == 0 ? "Entrega" : "Cobrança");
+            Record& e = lista->Add(c, TCliente::FEnderecoCliente);
+            e.Set(TEnderecoCliente::FCd_Endereco, std::to_string(a + 1));
+            e.Set(TEnderecoCliente::FCd_Cliente, code);
+            e.Set(TEnderecoCliente::FDs_Endereco, Pick(kStreets, i + a));
+            e.Set(TEnderecoCliente::FBairro, Pick(kDistricts, i + a));
+            e.Set(TEnderecoCliente::FCidade, Pick(kCities, i + a));
+            e.Set(TEnderecoCliente::FCEP, "51020-" + std::to_string(100 + i % 900));
+            e.Set(TEnderecoCliente::FEstado, "PE");
+            e.Set(TEnderecoCliente::FPonto_Ref, "Próximo à padaria, em frente ao nº 40");
+            e.Set(TEnderecoCliente::FTp_Endereco, a == 0 ? "E" : "C");
+            e.Set(TEnderecoCliente::FDs_Tipo_Endereco, a == 0 ? "Entrega" : "Cobrança");
         }
-        Record& k = lista->add(c, TCliente::FContatoCliente);
-        k.set(TContatoCliente::FCd_Contato, "1");
-        k.set(TContatoCliente::FCd_Cliente, code);
-        k.set(TContatoCliente::FNo_Contato, pick(kContacts, i));
-        k.set(TContatoCliente::FTelefone, "(81) 3325-4455");
-        k.set(TContatoCliente::FRamal, "");
-        k.set(TContatoCliente::FEmail, "contato" + code + "@exemplo.com.br");
+        Record& k = lista->Add(c, TCliente::FContatoCliente);
+        k.Set(TContatoCliente::FCd_Contato, "1");
+        k.Set(TContatoCliente::FCd_Cliente, code);
+        k.Set(TContatoCliente::FNo_Contato, Pick(kContacts, i));
+        k.Set(TContatoCliente::FTelefone, "(81) 3325-4455");
+        k.Set(TContatoCliente::FRamal, "");
+        k.Set(TContatoCliente::FEmail, "contato" + code + "@exemplo.com.br");
     }
     return lista;
 }
 
-std::unique_ptr<List> pedidos(std::size_t count) {
+std::unique_ptr<List> Pedidos(std::size_t count) {
     auto lista = std::make_unique<List>(ClassId::TListaPedido);
     for (std::size_t i = 0; i < count; ++i) {
-        Record& p = lista->add();
-        p.set(TPedido::FCd_Venda, std::to_string(i + 1));
-        p.set(TPedido::FCd_Cliente, std::to_string(10000 + i));
-        p.set(TPedido::FData, "12/12/2026 14:35:20");
-        p.set(TPedido::FCd_Operador, "17");
-        p.set(TPedido::FCd_Forma_Pagto, "2");
-        p.set(TPedido::FCd_Tipo_Pagto, "1");
-        p.set(TPedido::FVl_Total, "1.234,56");
-        p.set(TPedido::FObservacao, "Entregar pela manhã; cliente pede nota com CNPJ atualizado.");
-        p.set(TPedido::FCd_Estoque, "1");
-        p.set(TPedido::FTipo_Pedido, "P");
-        p.set(TPedido::FStatus, "A");
-        p.set(TPedido::FEncerrarPedido, "S");
+        Record& p = lista->Add();
+        p.Set(TPedido::FCd_Venda, std::to_string(i + 1));
+        p.Set(TPedido::FCd_Cliente, std::to_string(10000 + i));
+        p.Set(TPedido::FData, "12/12/2026 14:35:20");
+        p.Set(TPedido::FCd_Operador, "17");
+        p.Set(TPedido::FCd_Forma_Pagto, "2");
+        p.Set(TPedido::FCd_Tipo_Pagto, "1");
+        p.Set(TPedido::FVl_Total, "1.234,56");
+        p.Set(TPedido::FObservacao, "Entregar pela manhã; cliente pede nota com CNPJ atualizado.");
+        p.Set(TPedido::FCd_Estoque, "1");
+        p.Set(TPedido::FTipo_Pedido, "P");
+        p.Set(TPedido::FStatus, "A");
+        p.Set(TPedido::FEncerrarPedido, "S");
         for (int n = 0; n < 8; ++n) {
-            Record& item = lista->add(p, TPedido::FItensPedido);
-            item.set(TItensPedido::FCd_Venda, std::to_string(i + 1));
-            item.set(TItensPedido::FCd_Produto, std::to_string(5000 + n * 37 + i % 11));
-            item.set(TItensPedido::FQtd_Produto, std::to_string(1 + n) + ",000");
-            item.set(TItensPedido::FVl_Unitario, "12,90");
-            item.set(TItensPedido::FObservacao, n % 3 == 0 ? "Sem cebola, embalagem à parte" : "");
-            item.set(TItensPedido::FTp_Contrato, "N");
+            Record& item = lista->Add(p, TPedido::FItensPedido);
+            item.Set(TItensPedido::FCd_Venda, std::to_string(i + 1));
+            item.Set(TItensPedido::FCd_Produto, std::to_string(5000 + n * 37 + i % 11));
+            item.Set(TItensPedido::FQtd_Produto, std::to_string(1 + n) + ",000");
+            item.Set(TItensPedido::FVl_Unitario, "12,90");
+            item.Set(TItensPedido::FObservacao, n % 3 == 0 ? "Sem cebola, embalagem à parte" : "");
+            item.Set(TItensPedido::FTp_Contrato, "N");
         }
-        Record& s = lista->add(p, TPedido::FItensPedidoServico);
-        s.set(TItensPedidoServico::FCd_Venda, std::to_string(i + 1));
-        s.set(TItensPedidoServico::FCd_Servico, "3");
-        s.set(TItensPedidoServico::FQtd_Servico, "1");
-        s.set(TItensPedidoServico::FVl_Unitario, "35,00");
-        s.set(TItensPedidoServico::FObservacao, "Instalação no local");
+        Record& s = lista->Add(p, TPedido::FItensPedidoServico);
+        s.Set(TItensPedidoServico::FCd_Venda, std::to_string(i + 1));
+        s.Set(TItensPedidoServico::FCd_Servico, "3");
+        s.Set(TItensPedidoServico::FQtd_Servico, "1");
+        s.Set(TItensPedidoServico::FVl_Unitario, "35,00");
+        s.Set(TItensPedidoServico::FObservacao, "Instalação no local");
     }
     return lista;
 }
@@ -141,13 +141,13 @@ private:
     unsigned id_ = 0;
 };
 
-const List& clientList() {
-    static const auto lista = clientes(5000);
+const List& ClientList() {
+    static const auto lista = Clientes(5000);
     return *lista;
 }
 
 void BM_WriteClientList(benchmark::State& state) {
-    const List& lista = clientList();
+    const List& lista = ClientList();
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string json = ClienteToJSON(&lista);
@@ -160,7 +160,7 @@ void BM_WriteClientList(benchmark::State& state) {
 BENCHMARK(BM_WriteClientList)->Unit(benchmark::kMillisecond);
 
 void BM_WriteClientListAscii(benchmark::State& state) {
-    const List& lista = clientList();
+    const List& lista = ClientList();
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string json = ClienteToJSON(&lista, Escape::Ascii);
@@ -172,7 +172,7 @@ void BM_WriteClientListAscii(benchmark::State& state) {
 BENCHMARK(BM_WriteClientListAscii)->Unit(benchmark::kMillisecond);
 
 void BM_WriteClientListBareRapidJSON(benchmark::State& state) {
-    const List& lista = clientList();
+    const List& lista = ClientList();
     {  // the baseline must emit exactly what the writer emits
         rapidjson::StringBuffer out;
         BareWriter(out).object(lista.root());
@@ -194,7 +194,7 @@ BENCHMARK(BM_WriteClientListBareRapidJSON)->Unit(benchmark::kMillisecond);
 
 // The same with the buffer allocated at its final size up front, as the writer does for itself.
 void BM_WriteClientListBareRapidJSONPresized(benchmark::State& state) {
-    const List& lista = clientList();
+    const List& lista = ClientList();
     const std::size_t size = ClienteToJSON(&lista).size();
     for (auto _ : state) {
         rapidjson::StringBuffer out(nullptr, size + 1);
@@ -206,7 +206,7 @@ void BM_WriteClientListBareRapidJSONPresized(benchmark::State& state) {
 BENCHMARK(BM_WriteClientListBareRapidJSONPresized)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOrderUpload(benchmark::State& state) {
-    const std::string json = toJSON(pedidos(500).get());
+    const std::string json = ToJSON(Pedidos(500).get());
     for (auto _ : state) {
         auto lista = JSONToPedido(json);
         benchmark::DoNotOptimize(lista.get());

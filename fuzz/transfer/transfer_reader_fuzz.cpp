@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::unique_ptr<transfer::List> read;
     try {
-        read = transfer::readJSON(json, list);
+        read = transfer::ReadJSON(json, list);
     } catch (const transfer::ReadError&) {
         return 0;
     }
     for (transfer::Escape escape : {transfer::Escape::Utf8, transfer::Escape::Ascii}) {
-        const std::string written = transfer::toJSON(read.get(), escape);
-        const auto again = transfer::readJSON(written, list);  // throws, and so fails, if unreadable
-        if (transfer::toJSON(again.get(), escape) != written) std::abort();
+        const std::string written = transfer::ToJSON(read.get(), escape);
+        const auto again = transfer::ReadJSON(written, list);  // throws, and so fails, if unreadable
+        if (transfer::ToJSON(again.get(), escape) != written) std::abort();
     }
     return 0;
 }

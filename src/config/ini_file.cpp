@@ -36,10 +36,10 @@ std::string DecodeValue(std::string_view stored) {
 }
 
 std::string EncodeValue(std::string_view value) {
-  const bool needs_quotes =
+  const bool needsQuotes =
       Quoted(value) || (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
                                            kBlanks.find(value.back()) != std::string_view::npos));
-  if (needs_quotes) return "\"" + std::string(value) + "\"";
+  if (needsQuotes) return "\"" + std::string(value) + "\"";
   return std::string(value);
 }
 

@@ -16,12 +16,12 @@ bool Exists(const std::filesystem::path& file) {
 }  // namespace
 
 std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home,
-                                        const std::filesystem::path& system_folder) {
+                                        const std::filesystem::path& systemFolder) {
   std::filesystem::path result;
   if (Exists(home / kConfigFileName))
     result = home / kConfigFileName;
-  else if (!system_folder.empty() && Exists(system_folder / kConfigFileName))
-    result = system_folder / kConfigFileName;
+  else if (!systemFolder.empty() && Exists(systemFolder / kConfigFileName))
+    result = systemFolder / kConfigFileName;
   synclog::P_Gera_Log("Caminho Korvylk: " + result.string());
   return result;
 }
@@ -79,12 +79,12 @@ void StoreEnciphered(IniFile& file, std::string_view key, std::string_view value
     return;
   }
   // Not found: put it beside the other connection entries, in a new enciphered section if needed.
-  std::string home_section;
+  std::string homeSection;
   for (std::string_view other : {kUserKey, kPasswordKey, kDatabaseKey})
-    if (home_section.empty() && F_CarregaKorvy(file, other, stored, section, name))
-      home_section = section;
-  if (home_section.empty()) home_section = Crypt("C", kPlainConnectionSection);
-  file.WriteString(home_section, Crypt("C", key), Crypt("C", value));
+    if (homeSection.empty() && F_CarregaKorvy(file, other, stored, section, name))
+      homeSection = section;
+  if (homeSection.empty()) homeSection = Crypt("C", kPlainConnectionSection);
+  file.WriteString(homeSection, Crypt("C", key), Crypt("C", value));
 }
 
 }  // namespace config

@@ -22,7 +22,7 @@ inline constexpr std::string_view kObsoleteSection = "CONEXAO_SYNC";
 // The configuration file in the home folder, else in the system folder; empty when neither exists.
 // Logs "Caminho Korvylk: " with the result.
 std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home,
-                                        const std::filesystem::path& system_folder);
+                                        const std::filesystem::path& systemFolder);
 
 // Finds the enciphered entry whose deciphered key name is vChave. On success vValor_Ori holds the
 // stored (still enciphered) value and vDescr / vDescr1 the stored section and key names; otherwise

@@ -31,23 +31,23 @@ std::uint16_t ParsePort(std::string_view setting, const std::string& text) {
 
 ProcessSettings SettingsFromEnvironment() {
   ProcessSettings settings;
-  if (auto folder = Environment("SYNC_SYSTEM_FOLDER")) settings.system_folder = *folder;
-  if (auto folder = Environment("SYNC_UNIT_FOLDER")) settings.unit_folder = *folder;
+  if (auto folder = Environment("SYNC_SYSTEM_FOLDER")) settings.systemFolder = *folder;
+  if (auto folder = Environment("SYNC_UNIT_FOLDER")) settings.unitFolder = *folder;
   return settings;
 }
 
 void ApplySettingsSection(const IniFile& file, ProcessSettings& settings) {
   if (auto driver = file.Read(kSettingsSection, "DRIVER_ORACLE"); driver && !driver->empty())
-    settings.oracle_driver = *driver;
+    settings.oracleDriver = *driver;
   if (auto port = file.Read(kSettingsSection, "PORTA_TCP"); port && !port->empty())
-    settings.tcp_port = ParsePort("PORTA_TCP", *port);
+    settings.tcpPort = ParsePort("PORTA_TCP", *port);
   if (auto key = file.Read(kSettingsSection, "CHAVE_CRIPTOGRAFIA"); key && !key->empty()) {
     try {
       CheckCipherKey(*key);
     } catch (const std::invalid_argument& error) {
       throw std::invalid_argument(std::string("CHAVE_CRIPTOGRAFIA: ") + error.what());
     }
-    settings.cipher_key = *key;
+    settings.cipherKey = *key;
   }
 }
 

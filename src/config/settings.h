@@ -20,15 +20,15 @@ inline constexpr std::string_view kDefaultOracleDriver = "Oracle 21 ODBC driver"
 
 struct ProcessSettings {
   // Second place searched for the configuration file (environment SYNC_SYSTEM_FOLDER).
-  std::filesystem::path system_folder = "/etc/SyncService_Calvet/";
+  std::filesystem::path systemFolder = "/etc/SyncService_Calvet/";
   // Where --install writes the systemd unit (environment SYNC_UNIT_FOLDER).
-  std::filesystem::path unit_folder = "/etc/systemd/system";
+  std::filesystem::path unitFolder = "/etc/systemd/system";
   // ODBC driver used for an Oracle net service name ("DRIVER_ORACLE").
-  std::string oracle_driver{kDefaultOracleDriver};
+  std::string oracleDriver{kDefaultOracleDriver};
   // TCP transport port instead of the one derived from the synchronisation port ("PORTA_TCP").
-  std::optional<std::uint16_t> tcp_port;
+  std::optional<std::uint16_t> tcpPort;
   // The 98-character cipher key ("CHAVE_CRIPTOGRAFIA"); empty means the built-in default.
-  std::string cipher_key;
+  std::string cipherKey;
 };
 
 // Defaults, with the environment's folders applied.

@@ -55,19 +55,19 @@ std::string ExecutableFolder() {
 // Installed ODBC driver names (odbcinst.ini sections).
 bool DriverInstalled(const std::string& name) {
   SQLHENV env = odbc::Environment();
-  static std::mutex drivers_mutex;  // SQLDrivers iterates state kept in the environment
-  std::lock_guard<std::mutex> lock(drivers_mutex);
+  static std::mutex driversMutex;  // SQLDrivers iterates state kept in the environment
+  std::lock_guard<std::mutex> lock(driversMutex);
   const std::string wanted = text::ToLowerAscii(name);
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   bool found = false;
   for (;;) {
     SQLWCHAR desc[512];
     SQLWCHAR attrs[2048];
-    SQLSMALLINT desc_len = 0, attrs_len = 0;
-    SQLRETURN rc = SQLDriversW(env, direction, desc, 512, &desc_len, attrs, 2048, &attrs_len);
+    SQLSMALLINT descLen = 0, attrsLen = 0;
+    SQLRETURN rc = SQLDriversW(env, direction, desc, 512, &descLen, attrs, 2048, &attrsLen);
     if (!odbc::Ok(rc)) break;
     direction = SQL_FETCH_NEXT;
-    std::size_t n = static_cast<std::size_t>(desc_len);
+    std::size_t n = static_cast<std::size_t>(descLen);
     if (n > 511) n = 511;
     if (text::ToLowerAscii(odbc::ToUtf8(desc, n)) == wanted) found = true;  // keep iterating to reset the cursor
   }
@@ -93,7 +93,7 @@ std::string BuildConnectionString(const std::string& database, const std::string
       conn += "PWD=" + AttrValue(password) + ";";
     return conn;
   }
-  conn = "DRIVER={" + options.oracle_driver + "};DBQ=" + AttrValue(database) + ";";
+  conn = "DRIVER={" + options.oracleDriver + "};DBQ=" + AttrValue(database) + ";";
   if (!user.empty()) conn += "UID=" + AttrValue(user) + ";";
   if (!password.empty()) conn += "PWD=" + AttrValue(password) + ";";
   return conn;
@@ -106,7 +106,7 @@ std::string Connection::Impl::Text(std::string_view sql, Sql mode) const {
 
 void Connection::Impl::RequireConnected() {
   if (connected) return;
-  if (!has_params) throw Error("Not connected to the database", "08003");
+  if (!hasParams) throw Error("Not connected to the database", "08003");
   ConnectLocked();
 }
 
@@ -130,24 +130,24 @@ void Connection::Connect(const std::string& database, const std::string& user,
   d.user = user;
   d.password = password;
   d.options = options;
-  d.has_params = true;
+  d.hasParams = true;
   d.ConnectLocked();
 }
 
 void Connection::Impl::ConnectLocked() {
   Impl& d = *this;
-  const bool oracle_name = d.database.find('=') == std::string::npos;
-  if (oracle_name) {
+  const bool oracleName = d.database.find('=') == std::string::npos;
+  if (oracleName) {
     if (d.database.empty())
       throw Error("Cannot connect to the database: no database (Oracle net service name or ODBC connection string) configured", "08001");
-    if (!DriverInstalled(d.options.oracle_driver))
-      throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + d.options.oracle_driver +
+    if (!DriverInstalled(d.options.oracleDriver))
+      throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + d.options.oracleDriver +
                       "\" is not installed (no such driver in odbcinst.ini); install Oracle's ODBC driver or change the setting " +
-                      d.options.oracle_driver_setting + " to the name of the installed driver",
+                      d.options.oracleDriverSetting + " to the name of the installed driver",
                   "IM002");
-    std::lock_guard<std::mutex> env_lock(EnvVarMutex());
-    ::setenv("NLS_LANG", d.options.nls_lang.c_str(), 1);
-    const std::string tns = d.options.tns_admin.empty() ? ExecutableFolder() : d.options.tns_admin;
+    std::lock_guard<std::mutex> envLock(EnvVarMutex());
+    ::setenv("NLS_LANG", d.options.nlsLang.c_str(), 1);
+    const std::string tns = d.options.tnsAdmin.empty() ? ExecutableFolder() : d.options.tnsAdmin;
     ::setenv("TNS_ADMIN", tns.c_str(), 1);
   }
 
@@ -155,14 +155,14 @@ void Connection::Impl::ConnectLocked() {
   SQLHDBC h = SQL_NULL_HDBC;
   if (!odbc::Ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
     throw odbc::MakeError(SQL_HANDLE_ENV, env, "Cannot connect to the database: ");
-  if (d.options.login_timeout_seconds > 0)
+  if (d.options.loginTimeoutSeconds > 0)
     SQLSetConnectAttrW(h, SQL_ATTR_LOGIN_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(d.options.login_timeout_seconds)), 0);
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(d.options.loginTimeoutSeconds)), 0);
   auto wide = odbc::ToWide(BuildConnectionString(d.database, d.user, d.password, d.options));
   SQLWCHAR out[1024];
-  SQLSMALLINT out_len = 0;
+  SQLSMALLINT outLen = 0;
   SQLRETURN rc = SQLDriverConnectW(h, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out,
-                                   1024, &out_len, SQL_DRIVER_NOPROMPT);
+                                   1024, &outLen, SQL_DRIVER_NOPROMPT);
   if (!odbc::Ok(rc)) {
     Error e = odbc::MakeError(SQL_HANDLE_DBC, h, "Cannot connect to the database: ");
     SQLFreeHandle(SQL_HANDLE_DBC, h);
@@ -170,23 +170,23 @@ void Connection::Impl::ConnectLocked() {
   }
   d.dbc = h;
   d.connected = true;
-  d.in_transaction = false;
+  d.inTransaction = false;
 
   SQLWCHAR name[256];
-  SQLSMALLINT name_len = 0;
-  if (odbc::Ok(SQLGetInfoW(h, SQL_DBMS_NAME, name, sizeof name, &name_len)))
-    d.dbms_name = odbc::ToUtf8(name, static_cast<std::size_t>(name_len) / sizeof(SQLWCHAR));
-  const std::string lname = text::ToLowerAscii(d.dbms_name);
+  SQLSMALLINT nameLen = 0;
+  if (odbc::Ok(SQLGetInfoW(h, SQL_DBMS_NAME, name, sizeof name, &nameLen)))
+    d.dbmsName = odbc::ToUtf8(name, static_cast<std::size_t>(nameLen) / sizeof(SQLWCHAR));
+  const std::string lname = text::ToLowerAscii(d.dbmsName);
   if (lname.find("postgres") != std::string::npos) {
     d.dialect = Dialect::kPostgres;
   } else if (lname.find("oracle") != std::string::npos) {
     d.dialect = Dialect::kOracle;
   } else {
     SQLWCHAR drv[256];
-    SQLSMALLINT drv_len = 0;
+    SQLSMALLINT drvLen = 0;
     std::string driver;
-    if (odbc::Ok(SQLGetInfoW(h, SQL_DRIVER_NAME, drv, sizeof drv, &drv_len)))
-      driver = text::ToLowerAscii(odbc::ToUtf8(drv, static_cast<std::size_t>(drv_len) / sizeof(SQLWCHAR)));
+    if (odbc::Ok(SQLGetInfoW(h, SQL_DRIVER_NAME, drv, sizeof drv, &drvLen)))
+      driver = text::ToLowerAscii(odbc::ToUtf8(drv, static_cast<std::size_t>(drvLen) / sizeof(SQLWCHAR)));
     if (driver.find("psqlodbc") != std::string::npos) d.dialect = Dialect::kPostgres;
     else if (driver.find("sqora") != std::string::npos) d.dialect = Dialect::kOracle;
     else d.dialect = Dialect::kUnknown;
@@ -196,12 +196,12 @@ void Connection::Impl::ConnectLocked() {
     // Schema of unpackaged procedures: the first schema of the search path ("$user" = the ERP user).
     odbc::Statement st(h);
     auto q = odbc::ToWide("SELECT current_schema()");
-    if (odbc::Ok(SQLExecDirectW(st.get(), q.data(), static_cast<SQLINTEGER>(q.size()))) &&
-        odbc::Ok(SQLFetch(st.get()))) {
+    if (odbc::Ok(SQLExecDirectW(st.Get(), q.data(), static_cast<SQLINTEGER>(q.size()))) &&
+        odbc::Ok(SQLFetch(st.Get()))) {
       SQLWCHAR buf[256];
       SQLLEN ind = 0;
-      if (odbc::Ok(SQLGetData(st.get(), 1, SQL_C_WCHAR, buf, sizeof buf, &ind)) && ind > 0)
-        d.current_schema = odbc::ToUtf8(buf, static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
+      if (odbc::Ok(SQLGetData(st.Get(), 1, SQL_C_WCHAR, buf, sizeof buf, &ind)) && ind > 0)
+        d.currentSchema = odbc::ToUtf8(buf, static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
     }
   }
 }
@@ -209,44 +209,44 @@ void Connection::Impl::ConnectLocked() {
 void Connection::Disconnect() {
   auto lock = Lock();
   Impl& d = *impl_;
-  d.has_params = false;
+  d.hasParams = false;
   if (d.dbc == SQL_NULL_HDBC) return;
   if (d.connected) {
-    if (d.in_transaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
+    if (d.inTransaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
     SQLDisconnect(d.dbc);
   }
   SQLFreeHandle(SQL_HANDLE_DBC, d.dbc);
   d.dbc = SQL_NULL_HDBC;
   d.connected = false;
-  d.in_transaction = false;
+  d.inTransaction = false;
   d.dialect = Dialect::kUnknown;
-  d.dbms_name.clear();
-  d.current_schema.clear();
+  d.dbmsName.clear();
+  d.currentSchema.clear();
 }
 
 bool Connection::connected() const { return impl_->connected; }
 Dialect Connection::dialect() const { return impl_->dialect; }
-const std::string& Connection::dbms_name() const { return impl_->dbms_name; }
-bool Connection::in_transaction() const { return impl_->in_transaction; }
+const std::string& Connection::dbmsName() const { return impl_->dbmsName; }
+bool Connection::inTransaction() const { return impl_->inTransaction; }
 
 void Connection::Begin() {
   auto lock = Lock();
   Impl& d = *impl_;
   d.RequireConnected();
-  if (d.in_transaction) throw Error("A transaction is already active on this connection", "25001");
+  if (d.inTransaction) throw Error("A transaction is already active on this connection", "25001");
   odbc::Check(SQLSetConnectAttrW(d.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
               SQL_HANDLE_DBC, d.dbc);
-  d.in_transaction = true;
+  d.inTransaction = true;
 }
 
 namespace {
 void EndTransaction(Connection::Impl& d, SQLSMALLINT how) {
-  if (!d.in_transaction || !d.connected) return;  // nothing open (a lost connection has no transaction)
+  if (!d.inTransaction || !d.connected) return;  // nothing open (a lost connection has no transaction)
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, how);
   Error failure("");
   const bool failed = !odbc::Ok(rc);
   if (failed) failure = odbc::MakeError(SQL_HANDLE_DBC, d.dbc);
-  d.in_transaction = false;
+  d.inTransaction = false;
   SQLSetConnectAttrW(d.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   if (failed) throw failure;
 }
@@ -271,10 +271,10 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   const std::string text = d.Text(sql, mode);
   odbc::Statement st(d.dbc);
   auto wide = odbc::ToWide(text);
-  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
-  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
   SQLLEN rows = -1;
-  if (rc != SQL_NO_DATA) SQLRowCount(st.get(), &rows);
+  if (rc != SQL_NO_DATA) SQLRowCount(st.Get(), &rows);
   else rows = 0;
   return rows;
 }

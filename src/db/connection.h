@@ -7,8 +7,8 @@
 //     "Driver={PostgreSQL Unicode};Server=...;Port=...;Database=...;Uid=...;Pwd=...;"); user and
 //     password, when not empty, are added as UID/PWD unless the string already has them.
 //   * otherwise it is an Oracle net service name, reached through the Oracle ODBC driver named by
-//     options.oracle_driver. Before connecting, NLS_LANG is set to the Brazilian language/territory
-//     (options.nls_lang) and TNS_ADMIN to options.tns_admin (default: the executable's folder). When
+//     options.oracleDriver. Before connecting, NLS_LANG is set to the Brazilian language/territory
+//     (options.nlsLang) and TNS_ADMIN to options.tnsAdmin (default: the executable's folder). When
 //     the driver is not installed the error says so and names the setting.
 //
 // Dialect: detected from the driver after connecting. For Dialect::kPostgres every statement and
@@ -41,15 +41,15 @@ enum class Sql {
 struct ConnectOptions {
   // Name of the Oracle ODBC driver as registered in odbcinst.ini (used for net service names). No
   // default here: the process passes its setting, whose default is config::kDefaultOracleDriver.
-  std::string oracle_driver;
-  // Name of the setting that holds oracle_driver, quoted in the "driver not installed" error.
-  std::string oracle_driver_setting = "OracleDriver";
+  std::string oracleDriver;
+  // Name of the setting that holds oracleDriver, quoted in the "driver not installed" error.
+  std::string oracleDriverSetting = "OracleDriver";
   // NLS_LANG set before an Oracle connection (language and territory Brazilian; text as UTF-8).
-  std::string nls_lang = "BRAZILIAN PORTUGUESE_BRAZIL.AL32UTF8";
+  std::string nlsLang = "BRAZILIAN PORTUGUESE_BRAZIL.AL32UTF8";
   // TNS_ADMIN set before an Oracle connection; empty means the executable's folder.
-  std::string tns_admin;
+  std::string tnsAdmin;
   // Seconds to wait for the login; 0 = the driver's default.
-  int login_timeout_seconds = 15;
+  int loginTimeoutSeconds = 15;
 };
 
 class Connection {
@@ -69,12 +69,12 @@ class Connection {
 
   Dialect dialect() const;
   // The DBMS name reported by the driver ("PostgreSQL", "Oracle").
-  const std::string& dbms_name() const;
+  const std::string& dbmsName() const;
 
   void Begin();
   void Commit();
   void Rollback();
-  bool in_transaction() const;
+  bool inTransaction() const;
 
   // Runs one statement that returns no rows (DDL, DML, blocks). Returns the affected row count
   // (-1 when the driver does not know it).

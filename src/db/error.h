@@ -9,17 +9,17 @@ namespace db {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& message, std::string sqlstate = {}, int native_error = 0)
-      : std::runtime_error(message), sqlstate_(std::move(sqlstate)), native_error_(native_error) {}
+  explicit Error(const std::string& message, std::string sqlstate = {}, int nativeError = 0)
+      : std::runtime_error(message), sqlstate_(std::move(sqlstate)), nativeError_(nativeError) {}
 
   // Five-character SQLSTATE ("08001", "42P01", ...) or "" for errors raised by the layer itself.
   const std::string& sqlstate() const noexcept { return sqlstate_; }
   // The driver's native error code (always 1 with psqlODBC; ORA-nnnnn number with Oracle).
-  int native_error() const noexcept { return native_error_; }
+  int nativeError() const noexcept { return nativeError_; }
 
  private:
   std::string sqlstate_;
-  int native_error_;
+  int nativeError_;
 };
 
 }  // namespace db

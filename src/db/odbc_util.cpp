@@ -19,39 +19,39 @@ SQLHENV Environment() {
   return env;
 }
 
-Error MakeError(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view prefix) {
+Error MakeError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view prefix) {
   std::string message(prefix);
-  std::string first_state;
-  int first_native = 0;
+  std::string firstState;
+  int firstNative = 0;
   for (SQLSMALLINT rec = 1; rec <= 20; ++rec) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLWCHAR text[4096];
     SQLSMALLINT len = 0;
-    SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, rec, state, &native, text,
+    SQLRETURN rc = SQLGetDiagRecW(handleType, handle, rec, state, &native, text,
                                   static_cast<SQLSMALLINT>(sizeof text / sizeof text[0]), &len);
     if (!Ok(rc)) break;
     std::size_t n = static_cast<std::size_t>(len);
     if (n >= sizeof text / sizeof text[0]) n = sizeof text / sizeof text[0] - 1;
-    std::string rec_text = ToUtf8(text, n);
-    while (!rec_text.empty() && (rec_text.back() == '\n' || rec_text.back() == ';' || rec_text.back() == ' '))
-      rec_text.pop_back();
+    std::string recText = ToUtf8(text, n);
+    while (!recText.empty() && (recText.back() == '\n' || recText.back() == ';' || recText.back() == ' '))
+      recText.pop_back();
     if (rec == 1) {
-      first_state = ToUtf8(state, 5);
-      first_native = native;
+      firstState = ToUtf8(state, 5);
+      firstNative = native;
     } else {
       message += "\n";
     }
-    message += rec_text;
+    message += recText;
   }
-  if (first_state.empty()) message += "unknown ODBC error (no diagnostic record)";
-  return Error(message, first_state, first_native);
+  if (firstState.empty()) message += "unknown ODBC error (no diagnostic record)";
+  return Error(message, firstState, firstNative);
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what) {
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what) {
   if (Ok(rc) || rc == SQL_NO_DATA) return;
   if (rc == SQL_INVALID_HANDLE) throw Error(std::string(what) + "invalid ODBC handle");
-  throw MakeError(handle_type, handle, what);
+  throw MakeError(handleType, handle, what);
 }
 
 std::basic_string<SQLWCHAR> ToWide(std::string_view s) {
@@ -163,7 +163,7 @@ SQL_TIMESTAMP_STRUCT ToTimestamp(const DateTime& dt) {
   return ts;
 }
 
-Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_type) {
+Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlType) {
   SQLLEN ind = 0;
   if (kind == Value::Kind::kNumber) {
     char buf[160];
@@ -181,7 +181,7 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_
     if (ind == SQL_NULL_DATA) return Value();
     return FromTimestamp(ts);
   }
-  if (IsBinaryType(sql_type)) {
+  if (IsBinaryType(sqlType)) {
     std::string bytes;
     char buf[8192];
     for (;;) {
@@ -216,11 +216,11 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_
   return Value::Text(ToUtf8(pieces.data(), pieces.size()));
 }
 
-void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool empty_as_null, ParamBuffer& buf) {
+void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool emptyAsNull, ParamBuffer& buf) {
   SQLRETURN rc;
   switch (v.kind()) {
     case Value::Kind::kText:
-      if (!(empty_as_null && v.text().empty())) {
+      if (!(emptyAsNull && v.text().empty())) {
         buf.wide = ToWide(v.text());
         buf.ind = static_cast<SQLLEN>(buf.wide.size() * sizeof(SQLWCHAR));
         const SQLULEN chars = buf.wide.empty() ? 1 : buf.wide.size();

@@ -18,9 +18,9 @@ SQLHENV Environment();
 
 // Collects the diagnostic records of a handle into a db::Error (message: the records' texts joined
 // with "\n"; SQLSTATE and native code: the first record's). prefix goes before the message.
-Error MakeError(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view prefix = {});
+Error MakeError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view prefix = {});
 // Throws MakeError(...) when rc is not SQL_SUCCESS / SQL_SUCCESS_WITH_INFO / SQL_NO_DATA.
-void Check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what = {});
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what = {});
 inline bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // UTF-8 <-> UTF-16 (SQLWCHAR) conversion. Invalid UTF-8 bytes become U+FFFD.
@@ -39,7 +39,7 @@ class Statement {
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  SQLHSTMT get() const { return h_; }
+  SQLHSTMT Get() const { return h_; }
 
  private:
   SQLHSTMT h_ = SQL_NULL_HSTMT;
@@ -51,16 +51,16 @@ namespace db {
 
 struct Connection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  // Atomic: read without the lock by connected()/in_transaction()/dialect() from other threads.
+  // Atomic: read without the lock by connected()/inTransaction()/dialect() from other threads.
   std::atomic<bool> connected{false};
-  std::atomic<bool> in_transaction{false};
+  std::atomic<bool> inTransaction{false};
   std::atomic<Dialect> dialect{Dialect::kUnknown};
-  std::string dbms_name;
-  std::string current_schema;  // PostgreSQL: schema of unpackaged procedures
+  std::string dbmsName;
+  std::string currentSchema;  // PostgreSQL: schema of unpackaged procedures
   std::mutex mutex;
   // The parameters of the last Connect(), kept for a later attempt (FireDAC keeps them too: a
   // connection that failed at session start is tried again by the next statement).
-  bool has_params = false;
+  bool hasParams = false;
   std::string database, user, password;
   ConnectOptions options;
 
@@ -79,13 +79,13 @@ struct Connection::Impl {
 namespace db::odbc {
 
 // The kind of value a column of this ODBC SQL type gives.
-Value::Kind KindOfSqlType(SQLSMALLINT sql_type);
+Value::Kind KindOfSqlType(SQLSMALLINT sqlType);
 inline bool IsBinaryType(SQLSMALLINT t) {
   return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
 }
 
 // Reads column col (1-based) of the current row with SQLGetData.
-Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_type);
+Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlType);
 
 // Value read back from a bound number buffer (text such as "12.50"); text when not a number.
 Value NumberFromText(std::string_view text);
@@ -100,8 +100,8 @@ struct ParamBuffer {
   SQLLEN ind = 0;
 };
 
-// Binds v as input parameter index (1-based). empty_as_null: bind empty text as null (Oracle's
+// Binds v as input parameter index (1-based). emptyAsNull: bind empty text as null (Oracle's
 // semantics, used for the PostgreSQL dialect).
-void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool empty_as_null, ParamBuffer& buf);
+void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool emptyAsNull, ParamBuffer& buf);
 
 }  // namespace db::odbc

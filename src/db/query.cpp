@@ -14,13 +14,13 @@ namespace {
 
 
 
-// Translates the text for the dialect, binds its named parameters and executes it on st; sent_text
+// Translates the text for the dialect, binds its named parameters and executes it on st; sentText
 // receives the text the driver got.
 SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
-              std::string& sent_text);
+              std::string& sentText);
 
 // Replaces the named parameters of text by '?' and binds their values in order of occurrence.
-std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params, bool empty_as_null,
+std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params, bool emptyAsNull,
                       std::deque<odbc::ParamBuffer>& buffers) {
   const auto found = FindNamedParams(text);
   if (found.empty()) return text;
@@ -35,7 +35,7 @@ std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params
     out.push_back('?');
     pos = p.offset + p.length;
     buffers.emplace_back();
-    odbc::BindInput(st, index++, *v, empty_as_null, buffers.back());
+    odbc::BindInput(st, index++, *v, emptyAsNull, buffers.back());
   }
   out.append(text, pos, std::string::npos);
   return out;
@@ -49,7 +49,7 @@ constexpr SQLULEN kBlockRows = 64;
 
 bool BlockFetchable(const std::vector<Column>& columns) {
   for (const Column& c : columns) {
-    const auto t = static_cast<SQLSMALLINT>(c.sql_type);
+    const auto t = static_cast<SQLSMALLINT>(c.sqlType);
     if (odbc::IsBinaryType(t) || t == SQL_LONGVARCHAR || t == SQL_WLONGVARCHAR) return false;
     if (c.kind == Value::Kind::kText && (c.size == 0 || c.size > kMaxBoundChars)) return false;
   }
@@ -58,7 +58,7 @@ bool BlockFetchable(const std::vector<Column>& columns) {
 
 void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Value>& cells) {
   struct Binding {
-    SQLSMALLINT c_type;
+    SQLSMALLINT cType;
     SQLLEN width;  // bytes per row
     std::vector<char> data;
     std::vector<SQLLEN> ind;
@@ -68,13 +68,13 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
     const Column& col = columns[i];
     Binding& b = bind[i];
     if (col.kind == Value::Kind::kNumber) {
-      b.c_type = SQL_C_CHAR;
+      b.cType = SQL_C_CHAR;
       b.width = 160;
     } else if (col.kind == Value::Kind::kDateTime) {
-      b.c_type = SQL_C_TYPE_TIMESTAMP;
+      b.cType = SQL_C_TYPE_TIMESTAMP;
       b.width = sizeof(SQL_TIMESTAMP_STRUCT);
     } else {
-      b.c_type = SQL_C_WCHAR;
+      b.cType = SQL_C_WCHAR;
       b.width = static_cast<SQLLEN>((col.size + 1) * sizeof(SQLWCHAR));
     }
     b.data.assign(static_cast<std::size_t>(b.width) * kBlockRows, 0);
@@ -87,7 +87,7 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
               SQL_HANDLE_STMT, st);
   odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
   for (std::size_t i = 0; i < columns.size(); ++i)
-    odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].c_type, bind[i].data.data(), bind[i].width,
+    odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].cType, bind[i].data.data(), bind[i].width,
                            bind[i].ind.data()),
                 SQL_HANDLE_STMT, st);
   for (;;) {
@@ -101,10 +101,10 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
         const char* cell = b.data.data() + static_cast<std::size_t>(b.width) * r;
         if (ind == SQL_NULL_DATA) {
           cells.emplace_back();
-        } else if (b.c_type == SQL_C_CHAR) {
+        } else if (b.cType == SQL_C_CHAR) {
           const std::size_t n = (ind < 0 || ind >= b.width) ? std::strlen(cell) : static_cast<std::size_t>(ind);
           cells.push_back(odbc::NumberFromText(std::string_view(cell, n)));
-        } else if (b.c_type == SQL_C_TYPE_TIMESTAMP) {
+        } else if (b.cType == SQL_C_TYPE_TIMESTAMP) {
           SQL_TIMESTAMP_STRUCT ts;
           std::memcpy(&ts, cell, sizeof ts);
           cells.push_back(odbc::FromTimestamp(ts));
@@ -125,10 +125,10 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
 }
 
 SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
-              std::string& sent_text) {
+              std::string& sentText) {
   std::deque<odbc::ParamBuffer> buffers;  // read by the driver during SQLExecDirect only
-  sent_text = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
-  auto wide = odbc::ToWide(sent_text);
+  sentText = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
+  auto wide = odbc::ToWide(sentText);
   const SQLRETURN rc = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st);
   return rc;
@@ -175,7 +175,7 @@ std::size_t Query::ColumnIndex(std::string_view name) const {
 
 const Value& Query::Field(std::string_view column) const {
   const std::size_t c = ColumnIndex(column);
-  if (row_count() == 0) throw Error("Field '" + text::ToUpperAscii(column) + "': the query has no rows");
+  if (rowCount() == 0) throw Error("Field '" + text::ToUpperAscii(column) + "': the query has no rows");
   return at(0, c);
 }
 
@@ -191,23 +191,23 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
   odbc::Statement st(d.dbc);
-  SQLRETURN rc = Run(d, st.get(), sql, params, mode, sent_text_);
+  SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
 
   SQLSMALLINT ncols = 0;
-  odbc::Check(SQLNumResultCols(st.get(), &ncols), SQL_HANDLE_STMT, st.get());
+  odbc::Check(SQLNumResultCols(st.Get(), &ncols), SQL_HANDLE_STMT, st.Get());
   std::vector<Column> columns;
   columns.reserve(static_cast<std::size_t>(ncols));
   for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
     SQLWCHAR name[256];
-    SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
     SQLULEN size = 0;
-    odbc::Check(SQLDescribeColW(st.get(), c, name, 256, &name_len, &type, &size, &digits, &nullable),
-                SQL_HANDLE_STMT, st.get());
+    odbc::Check(SQLDescribeColW(st.Get(), c, name, 256, &nameLen, &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, st.Get());
     Column col;
-    col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(name_len < 256 ? name_len : 255)));
-    col.sql_type = type;
+    col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(nameLen < 256 ? nameLen : 255)));
+    col.sqlType = type;
     col.size = size;
-    col.decimal_digits = digits;
+    col.decimalDigits = digits;
     col.nullable = nullable != SQL_NO_NULLS;
     col.kind = odbc::KindOfSqlType(type);
     columns.push_back(std::move(col));
@@ -215,18 +215,18 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   std::vector<Value> cells;
   if (ncols > 0) {
     SQLLEN expected = 0;  // psqlODBC knows the row count of a fully fetched result
-    if (odbc::Ok(SQLRowCount(st.get(), &expected)) && expected > 0 && expected < 10000000)
+    if (odbc::Ok(SQLRowCount(st.Get(), &expected)) && expected > 0 && expected < 10000000)
       cells.reserve(static_cast<std::size_t>(expected) * static_cast<std::size_t>(ncols));
     if (BlockFetchable(columns)) {
-      FetchBlocks(st.get(), columns, cells);
+      FetchBlocks(st.Get(), columns, cells);
     } else {
       for (;;) {
-        rc = SQLFetch(st.get());
+        rc = SQLFetch(st.Get());
         if (rc == SQL_NO_DATA) break;
-        odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+        odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
           const Column& col = columns[c - 1];
-          cells.push_back(odbc::ReadCell(st.get(), c, col.kind, static_cast<SQLSMALLINT>(col.sql_type)));
+          cells.push_back(odbc::ReadCell(st.Get(), c, col.kind, static_cast<SQLSMALLINT>(col.sqlType)));
         }
       }
     }
@@ -242,9 +242,9 @@ std::int64_t Query::Execute(std::string_view sql, const Params& params, Sql mode
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
   odbc::Statement st(d.dbc);
-  SQLRETURN rc = Run(d, st.get(), sql, params, mode, sent_text_);
+  SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
   SQLLEN rows = 0;
-  if (rc != SQL_NO_DATA) SQLRowCount(st.get(), &rows);
+  if (rc != SQL_NO_DATA) SQLRowCount(st.Get(), &rows);
   return rows;
 }
 

@@ -40,9 +40,9 @@ class Params {
 // Description of one result column.
 struct Column {
   std::string name;              // upper case
-  int sql_type = 0;              // ODBC SQL type (SQL_VARCHAR, SQL_NUMERIC, SQL_TYPE_TIMESTAMP, ...)
+  int sqlType = 0;              // ODBC SQL type (SQL_VARCHAR, SQL_NUMERIC, SQL_TYPE_TIMESTAMP, ...)
   std::uint64_t size = 0;        // column size as described by the driver
-  int decimal_digits = 0;        // scale of numbers, fraction digits of timestamps
+  int decimalDigits = 0;        // scale of numbers, fraction digits of timestamps
   bool nullable = true;
   Value::Kind kind = Value::Kind::kText;  // the kind its non-null values have
 };
@@ -55,9 +55,9 @@ class Row {
   Row(const Query* q, std::size_t index) : q_(q), index_(index) {}
   std::size_t index() const { return index_; }
   const Value& operator[](std::size_t column) const;
-  const Value& operator[](std::string_view column_name) const;  // throws when unknown
+  const Value& operator[](std::string_view columnName) const;  // throws when unknown
   // RenderForDevice of the named column ("Field X not found" error when unknown).
-  std::string Text(std::string_view column_name) const;
+  std::string Text(std::string_view columnName) const;
 
  private:
   const Query* q_;
@@ -77,8 +77,8 @@ class Query {
   void Close();
 
   bool active() const { return active_; }
-  std::size_t row_count() const { return columns_.empty() ? 0 : cells_.size() / columns_.size(); }
-  std::size_t column_count() const { return columns_.size(); }
+  std::size_t rowCount() const { return columns_.empty() ? 0 : cells_.size() / columns_.size(); }
+  std::size_t columnCount() const { return columns_.size(); }
   const std::vector<Column>& columns() const { return columns_; }
   // Index of a column by name, case-insensitively.
   std::optional<std::size_t> FindColumn(std::string_view name) const;
@@ -94,7 +94,7 @@ class Query {
   const Value& Field(std::string_view column) const;
 
   // The statement text last sent to the database (after translation and parameter replacement).
-  const std::string& sent_text() const { return sent_text_; }
+  const std::string& sentText() const { return sentText_; }
 
   class iterator {
    public:
@@ -112,14 +112,14 @@ class Query {
     std::size_t i_;
   };
   iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, row_count()); }
+  iterator end() const { return iterator(this, rowCount()); }
 
  private:
   Connection* conn_;
   bool active_ = false;
   std::vector<Column> columns_;
   std::vector<Value> cells_;  // row-major
-  std::string sent_text_;
+  std::string sentText_;
 };
 
 }  // namespace db

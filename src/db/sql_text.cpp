@@ -22,14 +22,14 @@ std::string QuotedStr(std::string_view text) {
 bool IsBareNumber(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t int_digits = 0, frac_digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++int_digits;
+  std::size_t intDigits = 0, fracDigits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++intDigits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++frac_digits;
-    if (frac_digits == 0 && int_digits == 0) return false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++fracDigits;
+    if (fracDigits == 0 && intDigits == 0) return false;
   }
-  return i == s.size() && (int_digits + frac_digits) > 0;
+  return i == s.size() && (intDigits + fracDigits) > 0;
 }
 
 std::string BareNumber(std::string_view text) {

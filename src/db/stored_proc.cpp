@@ -20,7 +20,7 @@ bool ValidName(std::string_view s) {
 
 std::string GetText(SQLHSTMT st, SQLUSMALLINT col) {
   Value v = odbc::ReadCell(st, col, Value::Kind::kText, SQL_WVARCHAR);
-  return v.is_null() ? std::string() : v.text();
+  return v.isNull() ? std::string() : v.text();
 }
 
 long long GetInt(SQLHSTMT st, SQLUSMALLINT col) {
@@ -43,26 +43,26 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
   if (catalog) wc = odbc::ToWide(*catalog);
   if (schema) ws = odbc::ToWide(*schema);
   SQLRETURN rc = SQLProcedureColumnsW(
-      st.get(), catalog ? wc.data() : nullptr, catalog ? static_cast<SQLSMALLINT>(wc.size()) : 0,
+      st.Get(), catalog ? wc.data() : nullptr, catalog ? static_cast<SQLSMALLINT>(wc.size()) : 0,
       schema ? ws.data() : nullptr, schema ? static_cast<SQLSMALLINT>(ws.size()) : 0, wp.data(),
       static_cast<SQLSMALLINT>(wp.size()), nullptr, 0);
-  odbc::Check(rc, SQL_HANDLE_STMT, st.get(), "Cannot describe procedure " + proc + ": ");
+  odbc::Check(rc, SQL_HANDLE_STMT, st.Get(), "Cannot describe procedure " + proc + ": ");
   std::vector<Described> out;
   for (;;) {
-    rc = SQLFetch(st.get());
+    rc = SQLFetch(st.Get());
     if (rc == SQL_NO_DATA) break;
-    odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+    odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
     Described d;
     // Columns: 4 COLUMN_NAME, 5 COLUMN_TYPE, 6 DATA_TYPE, 7 TYPE_NAME, 8 COLUMN_SIZE, 10 DECIMAL_DIGITS,
     // 18 ORDINAL_POSITION (read in increasing order, as SQLGetData requires).
-    d.param.name = text::ToUpperAscii(GetText(st.get(), 4));
-    const long long column_type = GetInt(st.get(), 5);
-    d.param.sql_type = static_cast<int>(GetInt(st.get(), 6));
-    const std::string type_name = text::ToLowerAscii(GetText(st.get(), 7));
-    d.param.size = static_cast<std::uint64_t>(std::max(0LL, GetInt(st.get(), 8)));
-    d.param.decimal_digits = static_cast<int>(GetInt(st.get(), 10));
-    d.ordinal = GetInt(st.get(), 18);
-    switch (column_type) {
+    d.param.name = text::ToUpperAscii(GetText(st.Get(), 4));
+    const long long columnType = GetInt(st.Get(), 5);
+    d.param.sqlType = static_cast<int>(GetInt(st.Get(), 6));
+    const std::string typeName = text::ToLowerAscii(GetText(st.Get(), 7));
+    d.param.size = static_cast<std::uint64_t>(std::max(0LL, GetInt(st.Get(), 8)));
+    d.param.decimalDigits = static_cast<int>(GetInt(st.Get(), 10));
+    d.ordinal = GetInt(st.Get(), 18);
+    switch (columnType) {
       case SQL_PARAM_INPUT:
         d.param.direction = ParamDirection::kInput;
         break;
@@ -75,16 +75,16 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
       default:
         continue;  // return values and result-set columns are not call parameters
     }
-    d.param.kind = odbc::KindOfSqlType(static_cast<SQLSMALLINT>(d.param.sql_type));
+    d.param.kind = odbc::KindOfSqlType(static_cast<SQLSMALLINT>(d.param.sqlType));
     if (d.param.kind == Value::Kind::kText) {
       // psqlODBC describes domains (orafce's DATE is a domain over timestamp) by their name only.
-      if (type_name == "date" || type_name.rfind("timestamp", 0) == 0) {
+      if (typeName == "date" || typeName.rfind("timestamp", 0) == 0) {
         d.param.kind = Value::Kind::kDateTime;
-        d.param.sql_type = SQL_TYPE_TIMESTAMP;
-      } else if (type_name == "numeric" || type_name == "number" || type_name == "integer" || type_name == "int4" ||
-                 type_name == "int8" || type_name == "bigint" || type_name == "float8") {
+        d.param.sqlType = SQL_TYPE_TIMESTAMP;
+      } else if (typeName == "numeric" || typeName == "number" || typeName == "integer" || typeName == "int4" ||
+                 typeName == "int8" || typeName == "bigint" || typeName == "float8") {
         d.param.kind = Value::Kind::kNumber;
-        d.param.sql_type = SQL_NUMERIC;
+        d.param.sqlType = SQL_NUMERIC;
       }
     }
     out.push_back(std::move(d));
@@ -112,47 +112,47 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
   odbc::Statement st(dbc);
   auto ws = odbc::ToWide(schema), wp = odbc::ToWide(proc);
   SQLLEN ls = static_cast<SQLLEN>(ws.size() * sizeof(SQLWCHAR)), lp = static_cast<SQLLEN>(wp.size() * sizeof(SQLWCHAR));
-  odbc::Check(SQLBindParameter(st.get(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, ws.size() + 1, 0, ws.data(),
-                               ls, &ls), SQL_HANDLE_STMT, st.get());
-  odbc::Check(SQLBindParameter(st.get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, wp.size() + 1, 0, wp.data(),
-                               lp, &lp), SQL_HANDLE_STMT, st.get());
+  odbc::Check(SQLBindParameter(st.Get(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, ws.size() + 1, 0, ws.data(),
+                               ls, &ls), SQL_HANDLE_STMT, st.Get());
+  odbc::Check(SQLBindParameter(st.Get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, wp.size() + 1, 0, wp.data(),
+                               lp, &lp), SQL_HANDLE_STMT, st.Get());
   auto q = odbc::ToWide(kSql);
-  odbc::Check(SQLExecDirectW(st.get(), q.data(), static_cast<SQLINTEGER>(q.size())), SQL_HANDLE_STMT, st.get(),
+  odbc::Check(SQLExecDirectW(st.Get(), q.data(), static_cast<SQLINTEGER>(q.size())), SQL_HANDLE_STMT, st.Get(),
               "Cannot describe procedure " + schema + "." + proc + ": ");
-  std::string first_oid;
+  std::string firstOid;
   bool found = false;
   for (;;) {
-    SQLRETURN rc = SQLFetch(st.get());
+    SQLRETURN rc = SQLFetch(st.Get());
     if (rc == SQL_NO_DATA) break;
-    odbc::Check(rc, SQL_HANDLE_STMT, st.get());
-    const std::string oid = GetText(st.get(), 1);
-    if (!found) first_oid = oid;
+    odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
+    const std::string oid = GetText(st.Get(), 1);
+    if (!found) firstOid = oid;
     found = true;
-    if (oid != first_oid)
+    if (oid != firstOid)
       throw Error("Stored procedure " + text::ToUpperAscii(schema) + "." + text::ToUpperAscii(proc) +
                   " is overloaded; the stand-in ERP must declare one procedure per name", "42725");
-    const long long ord = GetInt(st.get(), 2);
+    const long long ord = GetInt(st.Get(), 2);
     if (ord == 0) continue;  // no parameters
     Described d;
     d.ordinal = ord;
-    d.param.name = text::ToUpperAscii(GetText(st.get(), 3));
-    const std::string mode = GetText(st.get(), 4);
-    const std::string category = GetText(st.get(), 5);
+    d.param.name = text::ToUpperAscii(GetText(st.Get(), 3));
+    const std::string mode = GetText(st.Get(), 4);
+    const std::string category = GetText(st.Get(), 5);
     if (mode == "i" || mode == "v") d.param.direction = ParamDirection::kInput;
     else if (mode == "o") d.param.direction = ParamDirection::kOutput;
     else if (mode == "b") d.param.direction = ParamDirection::kInputOutput;
     else continue;  // TABLE columns are not call parameters
     if (category == "N") {
       d.param.kind = Value::Kind::kNumber;
-      d.param.sql_type = SQL_NUMERIC;
+      d.param.sqlType = SQL_NUMERIC;
       d.param.size = 38;
     } else if (category == "D") {
       d.param.kind = Value::Kind::kDateTime;
-      d.param.sql_type = SQL_TYPE_TIMESTAMP;
+      d.param.sqlType = SQL_TYPE_TIMESTAMP;
       d.param.size = 19;
     } else {
       d.param.kind = Value::Kind::kText;
-      d.param.sql_type = SQL_WVARCHAR;
+      d.param.sqlType = SQL_WVARCHAR;
       d.param.size = 4000;
     }
     out.push_back(std::move(d));
@@ -178,10 +178,10 @@ void StoredProc::Prepare(std::string_view name) {
   bool exists = false;
   if (d.dialect == Dialect::kPostgres) {
     // Packages are schemas; unpackaged procedures live in the ERP user's schema (else public).
-    const std::string schema = owner.empty() ? d.current_schema : text::ToLowerAscii(owner);
+    const std::string schema = owner.empty() ? d.currentSchema : text::ToLowerAscii(owner);
     exists = DescribePostgres(d.dbc, schema, text::ToLowerAscii(proc), described);
     if (!exists && owner.empty()) exists = DescribePostgres(d.dbc, "public", text::ToLowerAscii(proc), described);
-    call_name_ = owner.empty() ? text::ToUpperAscii(proc) : text::ToUpperAscii(owner) + "." + text::ToUpperAscii(proc);
+    callName_ = owner.empty() ? text::ToUpperAscii(proc) : text::ToUpperAscii(owner) + "." + text::ToUpperAscii(proc);
   } else {
     // Oracle: a packaged procedure is described as PACKAGE.PROCEDURE; some drivers report the
     // package as the catalog instead, so that is tried next.
@@ -191,7 +191,7 @@ void StoredProc::Prepare(std::string_view name) {
       const std::string pkg = text::ToUpperAscii(owner);
       described = Describe(d.dbc, &pkg, nullptr, text::ToUpperAscii(proc));
     }
-    call_name_ = full;
+    callName_ = full;
   }
   // Oracle: a procedure without parameters is described by no rows; confirm it exists.
   if (d.dialect != Dialect::kPostgres) {
@@ -199,8 +199,8 @@ void StoredProc::Prepare(std::string_view name) {
     if (!exists) {
       odbc::Statement st(d.dbc);
       auto wp = odbc::ToWide(text::ToUpperAscii(name));
-      if (odbc::Ok(SQLProceduresW(st.get(), nullptr, 0, nullptr, 0, wp.data(), static_cast<SQLSMALLINT>(wp.size()))))
-        exists = odbc::Ok(SQLFetch(st.get()));
+      if (odbc::Ok(SQLProceduresW(st.Get(), nullptr, 0, nullptr, 0, wp.data(), static_cast<SQLSMALLINT>(wp.size()))))
+        exists = odbc::Ok(SQLFetch(st.Get()));
     }
   }
   if (!exists) throw Error("Stored procedure " + text::ToUpperAscii(name) + " not found in the database", "42883");
@@ -240,19 +240,19 @@ void StoredProc::Execute() {
   d.RequireConnected();
   const bool pg = d.dialect == Dialect::kPostgres;
   std::string call = pg ? "CALL " : "{CALL ";
-  call += call_name_;
+  call += callName_;
   call += "(";
   for (std::size_t i = 0; i < params_.size(); ++i) call += i ? ",?" : "?";
   call += pg ? ")" : ")}";
-  sent_text_ = d.Text(call, Sql::kOracle);
+  sentText_ = d.Text(call, Sql::kOracle);
 
   odbc::Statement st(d.dbc);
   // Per-parameter storage; output buffers are sized from the description.
   struct Buffer {
     odbc::ParamBuffer in;
-    std::vector<SQLWCHAR> wide_out;
-    char number_out[160];
-    SQL_TIMESTAMP_STRUCT ts_out;
+    std::vector<SQLWCHAR> wideOut;
+    char numberOut[160];
+    SQL_TIMESTAMP_STRUCT tsOut;
     SQLLEN ind = 0;
   };
   std::vector<Buffer> buffers(params_.size());
@@ -262,47 +262,47 @@ void StoredProc::Execute() {
     Buffer& b = buffers[i];
     const auto index = static_cast<SQLUSMALLINT>(i + 1);
     if (p.direction == ParamDirection::kInput) {
-      odbc::BindInput(st.get(), index, v, pg, b.in);
+      odbc::BindInput(st.Get(), index, v, pg, b.in);
       continue;
     }
     const SQLSMALLINT io = p.direction == ParamDirection::kOutput ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT_OUTPUT;
-    const bool send_null = p.direction == ParamDirection::kOutput || v.is_null() || (pg && v.is_text() && v.text().empty());
+    const bool sendNull = p.direction == ParamDirection::kOutput || v.isNull() || (pg && v.isText() && v.text().empty());
     SQLRETURN rc;
     if (p.kind == Value::Kind::kNumber) {
       std::string text;
-      if (!send_null) text = v.is_number() ? v.number() : (v.is_text() ? v.text() : RenderForDevice(v));
-      if (text.size() >= sizeof b.number_out) throw Error("Number too long for parameter " + std::to_string(i));
-      std::copy(text.begin(), text.end(), b.number_out);
-      b.number_out[text.size()] = '\0';
-      b.ind = send_null ? SQL_NULL_DATA : static_cast<SQLLEN>(text.size());
+      if (!sendNull) text = v.isNumber() ? v.number() : (v.isText() ? v.text() : RenderForDevice(v));
+      if (text.size() >= sizeof b.numberOut) throw Error("Number too long for parameter " + std::to_string(i));
+      std::copy(text.begin(), text.end(), b.numberOut);
+      b.numberOut[text.size()] = '\0';
+      b.ind = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(text.size());
       const SQLULEN precision = p.size ? p.size : 38;
-      rc = SQLBindParameter(st.get(), index, io, SQL_C_CHAR, static_cast<SQLSMALLINT>(p.sql_type), precision,
-                            static_cast<SQLSMALLINT>(p.decimal_digits), b.number_out, sizeof b.number_out, &b.ind);
+      rc = SQLBindParameter(st.Get(), index, io, SQL_C_CHAR, static_cast<SQLSMALLINT>(p.sqlType), precision,
+                            static_cast<SQLSMALLINT>(p.decimalDigits), b.numberOut, sizeof b.numberOut, &b.ind);
     } else if (p.kind == Value::Kind::kDateTime) {
-      b.ts_out = v.is_datetime() ? odbc::ToTimestamp(v.datetime()) : SQL_TIMESTAMP_STRUCT{};
-      b.ind = (send_null || !v.is_datetime()) ? SQL_NULL_DATA : static_cast<SQLLEN>(sizeof b.ts_out);
-      rc = SQLBindParameter(st.get(), index, io, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &b.ts_out,
-                            sizeof b.ts_out, &b.ind);
+      b.tsOut = v.isDatetime() ? odbc::ToTimestamp(v.datetime()) : SQL_TIMESTAMP_STRUCT{};
+      b.ind = (sendNull || !v.isDatetime()) ? SQL_NULL_DATA : static_cast<SQLLEN>(sizeof b.tsOut);
+      rc = SQLBindParameter(st.Get(), index, io, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &b.tsOut,
+                            sizeof b.tsOut, &b.ind);
     } else {
       std::basic_string<SQLWCHAR> in;
-      if (!send_null) in = odbc::ToWide(v.is_text() ? v.text() : RenderForDevice(v));
+      if (!sendNull) in = odbc::ToWide(v.isText() ? v.text() : RenderForDevice(v));
       std::size_t chars = std::max<std::size_t>({p.size, 4000, in.size()});
       if (chars > 32767) chars = std::max<std::size_t>(32767, in.size());
-      b.wide_out.assign(chars + 1, 0);
-      std::copy(in.begin(), in.end(), b.wide_out.begin());
-      b.ind = send_null ? SQL_NULL_DATA : static_cast<SQLLEN>(in.size() * sizeof(SQLWCHAR));
-      const SQLSMALLINT sql_type = p.sql_type == 0 ? SQL_WVARCHAR : static_cast<SQLSMALLINT>(p.sql_type);
-      rc = SQLBindParameter(st.get(), index, io, SQL_C_WCHAR, sql_type, chars, 0, b.wide_out.data(),
-                            static_cast<SQLLEN>(b.wide_out.size() * sizeof(SQLWCHAR)), &b.ind);
+      b.wideOut.assign(chars + 1, 0);
+      std::copy(in.begin(), in.end(), b.wideOut.begin());
+      b.ind = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(in.size() * sizeof(SQLWCHAR));
+      const SQLSMALLINT sqlType = p.sqlType == 0 ? SQL_WVARCHAR : static_cast<SQLSMALLINT>(p.sqlType);
+      rc = SQLBindParameter(st.Get(), index, io, SQL_C_WCHAR, sqlType, chars, 0, b.wideOut.data(),
+                            static_cast<SQLLEN>(b.wideOut.size() * sizeof(SQLWCHAR)), &b.ind);
     }
-    odbc::Check(rc, SQL_HANDLE_STMT, st.get(), "Cannot bind parameter " + std::to_string(i) + ": ");
+    odbc::Check(rc, SQL_HANDLE_STMT, st.Get(), "Cannot bind parameter " + std::to_string(i) + ": ");
   }
 
-  auto wide = odbc::ToWide(sent_text_);
-  SQLRETURN rc = SQLExecDirectW(st.get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
-  odbc::Check(rc, SQL_HANDLE_STMT, st.get());
+  auto wide = odbc::ToWide(sentText_);
+  SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
   // Some drivers deliver output parameters only after every result set has been consumed.
-  while (SQLMoreResults(st.get()) == SQL_SUCCESS) {
+  while (SQLMoreResults(st.Get()) == SQL_SUCCESS) {
   }
 
   for (std::size_t i = 0; i < params_.size(); ++i) {
@@ -312,13 +312,13 @@ void StoredProc::Execute() {
     if (b.ind == SQL_NULL_DATA) {
       values_[i] = Value();
     } else if (p.kind == Value::Kind::kNumber) {
-      values_[i] = odbc::NumberFromText(b.number_out);
+      values_[i] = odbc::NumberFromText(b.numberOut);
     } else if (p.kind == Value::Kind::kDateTime) {
-      values_[i] = odbc::FromTimestamp(b.ts_out);
+      values_[i] = odbc::FromTimestamp(b.tsOut);
     } else {
-      std::size_t chars = b.ind == SQL_NO_TOTAL ? b.wide_out.size() - 1 : static_cast<std::size_t>(b.ind) / sizeof(SQLWCHAR);
-      if (chars > b.wide_out.size() - 1) chars = b.wide_out.size() - 1;
-      values_[i] = Value::Text(odbc::ToUtf8(b.wide_out.data(), chars));
+      std::size_t chars = b.ind == SQL_NO_TOTAL ? b.wideOut.size() - 1 : static_cast<std::size_t>(b.ind) / sizeof(SQLWCHAR);
+      if (chars > b.wideOut.size() - 1) chars = b.wideOut.size() - 1;
+      values_[i] = Value::Text(odbc::ToUtf8(b.wideOut.data(), chars));
     }
   }
 }

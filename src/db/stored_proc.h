@@ -28,9 +28,9 @@ enum class ParamDirection { kInput, kOutput, kInputOutput };
 struct ProcParam {
   std::string name;       // upper case as described ("P_TIPO"), may be empty
   ParamDirection direction = ParamDirection::kInput;
-  int sql_type = 0;       // ODBC SQL type
+  int sqlType = 0;       // ODBC SQL type
   std::uint64_t size = 0;
-  int decimal_digits = 0;
+  int decimalDigits = 0;
   Value::Kind kind = Value::Kind::kText;
 };
 
@@ -43,7 +43,7 @@ class StoredProc {
   bool prepared() const { return prepared_; }
   const std::string& name() const { return name_; }
 
-  std::size_t param_count() const { return params_.size(); }
+  std::size_t paramCount() const { return params_.size(); }
   const ProcParam& param(std::size_t position) const;
 
   void Set(std::size_t position, Value v);
@@ -58,7 +58,7 @@ class StoredProc {
   void Execute();
 
   // The call text last sent ("CALL pck_x.p_y(?,?)").
-  const std::string& sent_text() const { return sent_text_; }
+  const std::string& sentText() const { return sentText_; }
 
  private:
   void CheckPosition(std::size_t position) const;
@@ -66,10 +66,10 @@ class StoredProc {
   Connection* conn_;
   bool prepared_ = false;
   std::string name_;
-  std::string call_name_;
+  std::string callName_;
   std::vector<ProcParam> params_;
   std::vector<Value> values_;
-  std::string sent_text_;
+  std::string sentText_;
 };
 
 }  // namespace db

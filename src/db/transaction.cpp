@@ -5,7 +5,7 @@
 namespace db {
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {
-  if (connection_.in_transaction()) throw Error("A transaction is already open on this connection.");
+  if (connection_.inTransaction()) throw Error("A transaction is already open on this connection.");
   connection_.Begin();
   open_ = true;
 }

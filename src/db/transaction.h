@@ -23,7 +23,7 @@ class Transaction {
   void Commit();
   // Rolls back now; the destructor then does nothing.
   void Rollback();
-  bool open() const { return open_; }
+  bool Open() const { return open_; }
 
  private:
   Connection& connection_;

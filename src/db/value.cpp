@@ -24,30 +24,30 @@ bool NormalizeSimpleDecimal(std::string_view s, std::string& out) {
   std::size_t i = 0;
   const bool negative = !s.empty() && s[0] == '-';
   if (negative) i = 1;
-  const std::size_t int_begin = i;
+  const std::size_t intBegin = i;
   while (i < s.size() && IsDigit(s[i])) ++i;
-  const std::size_t int_end = i;
-  std::size_t frac_begin = i, frac_end = i;
+  const std::size_t intEnd = i;
+  std::size_t fracBegin = i, fracEnd = i;
   if (i < s.size() && s[i] == '.') {
-    frac_begin = ++i;
+    fracBegin = ++i;
     while (i < s.size() && IsDigit(s[i])) ++i;
-    frac_end = i;
+    fracEnd = i;
   }
-  if (i != s.size() || (int_end == int_begin && frac_end == frac_begin)) return false;
-  std::size_t lead = int_begin;
-  while (lead < int_end && s[lead] == '0') ++lead;
-  while (frac_end > frac_begin && s[frac_end - 1] == '0') --frac_end;
+  if (i != s.size() || (intEnd == intBegin && fracEnd == fracBegin)) return false;
+  std::size_t lead = intBegin;
+  while (lead < intEnd && s[lead] == '0') ++lead;
+  while (fracEnd > fracBegin && s[fracEnd - 1] == '0') --fracEnd;
   out.clear();
-  if (lead == int_end && frac_end == frac_begin) {
+  if (lead == intEnd && fracEnd == fracBegin) {
     out.push_back('0');
     return true;
   }
   if (negative) out.push_back('-');
-  if (lead == int_end) out.push_back('0');
-  else out.append(s.data() + lead, int_end - lead);
-  if (frac_end > frac_begin) {
+  if (lead == intEnd) out.push_back('0');
+  else out.append(s.data() + lead, intEnd - lead);
+  if (fracEnd > fracBegin) {
     out.push_back('.');
-    out.append(s.data() + frac_begin, frac_end - frac_begin);
+    out.append(s.data() + fracBegin, fracEnd - fracBegin);
   }
   return true;
 }
@@ -60,31 +60,31 @@ bool NormalizeDecimal(std::string_view s, std::string& out) {
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::string int_digits, frac_digits;
-  while (i < s.size() && IsDigit(s[i])) int_digits.push_back(s[i++]);
+  std::string intDigits, fracDigits;
+  while (i < s.size() && IsDigit(s[i])) intDigits.push_back(s[i++]);
   if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) frac_digits.push_back(s[i++]);
+    while (i < s.size() && IsDigit(s[i])) fracDigits.push_back(s[i++]);
   }
-  if (int_digits.empty() && frac_digits.empty()) return false;
+  if (intDigits.empty() && fracDigits.empty()) return false;
   long long exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
-    bool exp_negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
     if (i >= s.size() || !IsDigit(s[i])) return false;
     while (i < s.size() && IsDigit(s[i])) {
       if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
       ++i;
     }
     if (exponent >= 100000) return false;  // absurd exponents are not numbers we render
-    if (exp_negative) exponent = -exponent;
+    if (expNegative) exponent = -exponent;
   }
   if (i != s.size()) return false;
 
   // All significant digits, and the position of the decimal point within them.
-  std::string digits = int_digits + frac_digits;
-  long long point = static_cast<long long>(int_digits.size()) + exponent;
+  std::string digits = intDigits + fracDigits;
+  long long point = static_cast<long long>(intDigits.size()) + exponent;
   // Strip leading zeros (adjusting the point) and trailing zeros (they do not move the point).
   std::size_t lead = 0;
   while (lead < digits.size() && digits[lead] == '0') ++lead;

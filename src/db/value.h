@@ -45,10 +45,10 @@ class Value {
   static Value FromDateTime(const DateTime& dt);
 
   Kind kind() const;
-  bool is_null() const { return kind() == Kind::kNull; }
-  bool is_text() const { return kind() == Kind::kText; }
-  bool is_number() const { return kind() == Kind::kNumber; }
-  bool is_datetime() const { return kind() == Kind::kDateTime; }
+  bool isNull() const { return kind() == Kind::kNull; }
+  bool isText() const { return kind() == Kind::kText; }
+  bool isNumber() const { return kind() == Kind::kNumber; }
+  bool isDatetime() const { return kind() == Kind::kDateTime; }
 
   // Raw content. text(): the text of a kText value; number(): the plain decimal of a kNumber value;
   // datetime(): the date of a kDateTime value. Asking the wrong kind throws db::Error.

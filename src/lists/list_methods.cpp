@@ -11,7 +11,7 @@ namespace lists {
 
 std::string ListMethodSuffix(transfer::ClassId listClass) {
   constexpr std::string_view kPrefix = "TLista";
-  const std::string_view name = transfer::classDef(listClass).name;
+  const std::string_view name = transfer::ClassDefOf(listClass).name;
   if (!name.starts_with(kPrefix)) throw std::logic_error("not a list class: " + std::string(name));
   return std::string(name.substr(kPrefix.size()));
 }
@@ -22,7 +22,7 @@ void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, Cho
     const PagedList& list = choose(args);
     if (list.listClass != listClass) throw std::logic_error("list description of another class chosen");
     const std::unique_ptr<transfer::List> rows = RunList(module, list, args);
-    return transfer::toJSON(rows.get());
+    return transfer::ToJSON(rows.get());
   };
   const std::string suffix = ListMethodSuffix(listClass);
   session::Publish(registry, "GetLista" + suffix, [answer](session::TServerMethods1& module, rpc::Call& call) {

@@ -72,9 +72,9 @@ std::string BuildStatement(const PagedList& list, const ListArgs& args) {
 void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
               const std::function<transfer::Record&()>& newElement,
               const std::function<void(std::size_t row, transfer::Record&)>& perElement) {
-  if (query.row_count() == 0) return;
+  if (query.rowCount() == 0) return;
   const std::vector<BoundField> bound = Bind(query, fields);
-  for (std::size_t row = 0; row < query.row_count(); ++row) {
+  for (std::size_t row = 0; row < query.rowCount(); ++row) {
     transfer::Record& element = newElement();
     Fill(query, row, bound, element);
     if (perElement) perElement(row, element);
@@ -86,11 +86,11 @@ namespace {
 // The count form: one element per row (COUNT gives one), only the count field set.
 void ReadCount(session::TServerMethods1& module, const PagedList& list, const db::Query& query, transfer::List& result) {
   const std::size_t qtd = query.ColumnIndex("QTD");
-  for (std::size_t row = 0; row < query.row_count(); ++row) {
+  for (std::size_t row = 0; row < query.rowCount(); ++row) {
     std::string count = db::RenderForDevice(query.at(row, qtd));
     module.P_Gera_Log(std::string(list.log.countPrefix) + count);
-    transfer::Record& element = result.add();
-    if (list.countField) element.set(*list.countField, std::move(count));
+    transfer::Record& element = result.Add();
+    if (list.countField) element.Set(*list.countField, std::move(count));
   }
 }
 
@@ -102,13 +102,13 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
       list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
   const std::vector<BoundField> bound = Bind(query, list.fields);
   std::string line;
-  for (std::size_t row = 0; row < query.row_count(); ++row) {
+  for (std::size_t row = 0; row < query.rowCount(); ++row) {
     line.assign(list.log.rowPrefix);
     if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
     module.P_Gera_Log(line);
-    transfer::Record& element = result.add();
+    transfer::Record& element = result.Add();
     Fill(query, row, bound, element);
-    for (const auto& [field, value] : constants) element.set(field, value);
+    for (const auto& [field, value] : constants) element.Set(field, value);
     if (list.perRow) {
       RowContext context{module, args, query, row, result, element};
       list.perRow(context);
@@ -131,13 +131,13 @@ std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const 
     if (form == Form::Page && list.pageConstants) {
       query.Open(list.pageConstants->statement);
       for (const ColumnField& f : list.pageConstants->fields) {
-        constants.emplace_back(f.field, query.row_count() == 0 ? std::string() : query.row(0).Text(f.column));
+        constants.emplace_back(f.field, query.rowCount() == 0 ? std::string() : query.row(0).Text(f.column));
       }
       query.Close();
     }
     query.Open(statement);
     for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
-    if (query.row_count() > 0) {
+    if (query.rowCount() > 0) {
       result = std::make_unique<transfer::List>(list.listClass);
       if (form == Form::Count) {
         ReadCount(module, list, query, *result);

@@ -69,10 +69,10 @@ void WriteProcessLine(std::string_view separator, std::string_view text) noexcep
 
 std::string FormatTimestamp(system_clock::time_point moment) {
   const std::tm local = LocalTime(moment);
-  const auto sub_second = moment - system_clock::from_time_t(system_clock::to_time_t(moment));
+  const auto subSecond = moment - system_clock::from_time_t(system_clock::to_time_t(moment));
   char text[64];
   if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
-      std::chrono::duration_cast<std::chrono::milliseconds>(sub_second).count() == 0) {
+      std::chrono::duration_cast<std::chrono::milliseconds>(subSecond).count() == 0) {
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900);
   } else {

@@ -12,14 +12,14 @@ using Arg = ArgType;
 using Result = ResultKind;
 
 // The argument list every paged list takes (by operator, or by carrier for the logistics lists).
-std::vector<ArgSpec> pagedBy(const char* owner) {
+std::vector<ArgSpec> PagedBy(const char* owner) {
   return {{"vData", Arg::Text}, {owner, Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer},
           {"vFim", Arg::Integer}};
 }
-std::vector<ArgSpec> paged() { return pagedBy("vCd_Operador"); }
-std::vector<ArgSpec> pagedByCarrier() { return pagedBy("vCd_Transportadora"); }
+std::vector<ArgSpec> Paged() { return PagedBy("vCd_Operador"); }
+std::vector<ArgSpec> PagedByCarrier() { return PagedBy("vCd_Transportadora"); }
 
-std::vector<MethodSpec> buildCatalogue() {
+std::vector<MethodSpec> BuildCatalogue() {
   return {
     {"FDConnectionAfterConnect", {{"Sender", Arg::Object}}, Result::None, "none"},
     {"DSServerModuleCreate", {{"Sender", Arg::Object}}, Result::None, "none"},
@@ -38,110 +38,110 @@ std::vector<MethodSpec> buildCatalogue() {
     {"CancelaPedido", {{"vTipo", Arg::Text}, {"vCodigo", Arg::Text}, {"vSeq", Arg::Text}, {"vStatus", Arg::Text}, {"vOperador", Arg::Text}, {"vObservacao", Arg::Text}}, Result::Boolean, "Boolean"},
     {"RetornaQtdProdutoInventario", {{"vCodigoBusca", Arg::Text}, {"vNrInventario", Arg::Text}}, Result::Boolean, "Boolean"},
     {"AtualizaProdutoInventario", {{"vNreg", Arg::Text}, {"vNrInventario", Arg::Text}, {"vCdProduto", Arg::Text}, {"vQuantidade", Arg::Text}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaOperador", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaModulo", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaOperador", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaModulo", Paged(), Result::Json, "TJSONValue"},
     {"GetJSONListaDadosBasico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}}, Result::Json, "TJSONValue"},
     {"GetJSONListaParametro", {{"vModulo", Arg::Text}}, Result::Json, "TJSONValue"},
-    {"GetListaOperador", paged(), Result::TransferList, "TListaOperador"},
-    {"GetListaModulo", paged(), Result::TransferList, "TListaModulo"},
+    {"GetListaOperador", Paged(), Result::TransferList, "TListaOperador"},
+    {"GetListaModulo", Paged(), Result::TransferList, "TListaModulo"},
     {"GetListaDadosBasico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}}, Result::TransferList, "TListaDadosBasico"},
     {"GetListaParametro", {{"vModulo", Arg::Text}}, Result::TransferList, "TListaParametro"},
-    {"GetJSONListaCliente", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaProduto", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaContratoProduto", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaEscalonado", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaPagamento", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaCliente", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaProduto", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaContratoProduto", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaEscalonado", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaPagamento", Paged(), Result::Json, "TJSONValue"},
     {"GetJSONListaDinamico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}}, Result::Json, "TJSONValue"},
-    {"GetJSONListaEstoque", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaEstoque", Paged(), Result::Json, "TJSONValue"},
     {"GetJSONListaHistorico_Pedido", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vCd_Cliente", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::Json, "TJSONValue"},
-    {"GetJSONListaTabela_Preco", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaGrupo_Produto", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaTabela_Preco", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaGrupo_Produto", Paged(), Result::Json, "TJSONValue"},
     {"GetJSONListaImagem_Produto", {{"vCd_Operador", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::Json, "TJSONValue"},
     {"GetJSONListaHistorico_Itens", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vCd_Cliente", Arg::Text}}, Result::Json, "TJSONValue"},
-    {"GetJSONListaStatusCancela", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaServico", paged(), Result::Json, "TJSONValue"},
-    {"GetListaCliente", paged(), Result::TransferList, "TListaCliente"},
-    {"GetListaProduto", paged(), Result::TransferList, "TListaProduto"},
-    {"GetListaContratoProduto", paged(), Result::TransferList, "TListaContratoProduto"},
-    {"GetListaEscalonado", paged(), Result::TransferList, "TListaEscalonado"},
-    {"GetListaPagamento", paged(), Result::TransferList, "TListaPagamento"},
+    {"GetJSONListaStatusCancela", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaServico", Paged(), Result::Json, "TJSONValue"},
+    {"GetListaCliente", Paged(), Result::TransferList, "TListaCliente"},
+    {"GetListaProduto", Paged(), Result::TransferList, "TListaProduto"},
+    {"GetListaContratoProduto", Paged(), Result::TransferList, "TListaContratoProduto"},
+    {"GetListaEscalonado", Paged(), Result::TransferList, "TListaEscalonado"},
+    {"GetListaPagamento", Paged(), Result::TransferList, "TListaPagamento"},
     {"GetListaDinamico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}}, Result::TransferList, "TListaDinamico"},
-    {"GetListaEstoque", paged(), Result::TransferList, "TListaEstoque"},
+    {"GetListaEstoque", Paged(), Result::TransferList, "TListaEstoque"},
     {"GetListaHistorico_Pedido", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vCd_Cliente", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::TransferList, "TListaHistorico_Pedido"},
-    {"GetListaTabela_Preco", paged(), Result::TransferList, "TListaTabela_Preco"},
-    {"GetListaGrupo_Produto", paged(), Result::TransferList, "TListaGrupo_Produto"},
+    {"GetListaTabela_Preco", Paged(), Result::TransferList, "TListaTabela_Preco"},
+    {"GetListaGrupo_Produto", Paged(), Result::TransferList, "TListaGrupo_Produto"},
     {"GetListaImagem_Produto", {{"vCd_Operador", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::TransferList, "TListaImagem_Produto"},
     {"GetListaHistorico_Itens", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vCd_Cliente", Arg::Text}}, Result::TransferList, "TListaHistorico_Itens"},
-    {"GetListaStatusCancela", paged(), Result::TransferList, "TListaStatusCancela"},
-    {"GetListaServico", paged(), Result::TransferList, "TListaServico"},
+    {"GetListaStatusCancela", Paged(), Result::TransferList, "TListaStatusCancela"},
+    {"GetListaServico", Paged(), Result::TransferList, "TListaServico"},
     {"SincronizarPedido", {{"JSONPedido", Arg::Json}, {"vCodigoRetorno", Arg::Int64, true}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaEspelho_Entrada", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaCodigo_Barra", paged(), Result::Json, "TJSONValue"},
-    {"GetListaEspelho_Entrada", paged(), Result::TransferList, "TListaEspelho_Entrada"},
-    {"GetListaCodigo_Barra", paged(), Result::TransferList, "TListaCodigo_Barra"},
+    {"GetJSONListaEspelho_Entrada", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaCodigo_Barra", Paged(), Result::Json, "TJSONValue"},
+    {"GetListaEspelho_Entrada", Paged(), Result::TransferList, "TListaEspelho_Entrada"},
+    {"GetListaCodigo_Barra", Paged(), Result::TransferList, "TListaCodigo_Barra"},
     {"SincronizarEspelho", {{"JSONEspelho_Preenchido", Arg::Json}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaCotacao_new", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaProdutos_Cotacao_new", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaNrSerie_Cotacao_new", paged(), Result::Json, "TJSONValue"},
-    {"GetListaCotacao_new", paged(), Result::TransferList, "TListaCotacao_new"},
-    {"GetListaProdutos_Cotacao_new", paged(), Result::TransferList, "TListaProdutos_Cotacao_new"},
-    {"GetListaNrSerie_Cotacao_new", paged(), Result::TransferList, "TListaNrSerie_Cotacao_new"},
+    {"GetJSONListaCotacao_new", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaProdutos_Cotacao_new", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaNrSerie_Cotacao_new", Paged(), Result::Json, "TJSONValue"},
+    {"GetListaCotacao_new", Paged(), Result::TransferList, "TListaCotacao_new"},
+    {"GetListaProdutos_Cotacao_new", Paged(), Result::TransferList, "TListaProdutos_Cotacao_new"},
+    {"GetListaNrSerie_Cotacao_new", Paged(), Result::TransferList, "TListaNrSerie_Cotacao_new"},
     {"SincronizarCotacao_new", {{"JSONConferenciaSaida", Arg::Json}}, Result::Boolean, "Boolean"},
     {"GetJSONListaColeta", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vTipoColeta", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::Json, "TJSONValue"},
-    {"GetJSONListaColetaNota", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaColetaTipo", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaColetaProduto", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaColetaProdutoCliente", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaItemColetaResiduo", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaItemColetaReciclado", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaColetaNota", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaColetaTipo", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaColetaProduto", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaColetaProdutoCliente", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaItemColetaResiduo", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaItemColetaReciclado", Paged(), Result::Json, "TJSONValue"},
     {"GetListaColeta", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vTipoColeta", Arg::Text}, {"vTipo", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::TransferList, "TListaColeta"},
-    {"GetListaColetaNota", paged(), Result::TransferList, "TListaColetaNota"},
-    {"GetListaColetaTipo", paged(), Result::TransferList, "TListaColetaTipo"},
-    {"GetListaColetaProduto", paged(), Result::TransferList, "TListaColetaProduto"},
-    {"GetListaColetaProdutoCliente", paged(), Result::TransferList, "TListaColetaProdutoCliente"},
-    {"GetListaItemColetaResiduo", paged(), Result::TransferList, "TListaItemColetaResiduo"},
-    {"GetListaItemColetaReciclado", paged(), Result::TransferList, "TListaItemColetaReciclado"},
+    {"GetListaColetaNota", Paged(), Result::TransferList, "TListaColetaNota"},
+    {"GetListaColetaTipo", Paged(), Result::TransferList, "TListaColetaTipo"},
+    {"GetListaColetaProduto", Paged(), Result::TransferList, "TListaColetaProduto"},
+    {"GetListaColetaProdutoCliente", Paged(), Result::TransferList, "TListaColetaProdutoCliente"},
+    {"GetListaItemColetaResiduo", Paged(), Result::TransferList, "TListaItemColetaResiduo"},
+    {"GetListaItemColetaReciclado", Paged(), Result::TransferList, "TListaItemColetaReciclado"},
     {"SincronizarColeta", {{"JSONColetaConferido", Arg::Json}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaInventario", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaInventario_barra", paged(), Result::Json, "TJSONValue"},
-    {"GetListaInventario", paged(), Result::TransferList, "TListaInventario"},
-    {"GetListaInventario_barra", paged(), Result::TransferList, "TListaInventario_barra"},
+    {"GetJSONListaInventario", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaInventario_barra", Paged(), Result::Json, "TJSONValue"},
+    {"GetListaInventario", Paged(), Result::TransferList, "TListaInventario"},
+    {"GetListaInventario_barra", Paged(), Result::TransferList, "TListaInventario_barra"},
     {"SincronizarInventario", {{"JSONInventario_Conferido", Arg::Json}}, Result::Boolean, "Boolean"},
     {"GetJSONListaOrdemServico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vTipo", Arg::Text}, {"vCdOrdemServico", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::Json, "TJSONValue"},
-    {"GetJSONListaOperadorTecnica", paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaOperadorTecnica", Paged(), Result::Json, "TJSONValue"},
     {"GetListaOrdemServico", {{"vData", Arg::Text}, {"vCd_Operador", Arg::Text}, {"vTipo", Arg::Text}, {"vCdOrdemServico", Arg::Text}, {"vInicio", Arg::Integer}, {"vFim", Arg::Integer}}, Result::TransferList, "TListaOrdemServico"},
-    {"GetListaOperadorTecnica", paged(), Result::TransferList, "TListaOperadorTecnica"},
+    {"GetListaOperadorTecnica", Paged(), Result::TransferList, "TListaOperadorTecnica"},
     {"SincronizarApropriacao", {{"JSONOrdemServico", Arg::Json}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaTransportadora", pagedByCarrier(), Result::Json, "TJSONValue"},
-    {"GetJSONListaClienteLogistica", pagedByCarrier(), Result::Json, "TJSONValue"},
-    {"GetJSONListaLogistica", pagedByCarrier(), Result::Json, "TJSONValue"},
-    {"GetJSONListaFornecedorLogistica", pagedByCarrier(), Result::Json, "TJSONValue"},
-    {"GetJSONListaVeiculoTransportadora", pagedByCarrier(), Result::Json, "TJSONValue"},
-    {"GetListaTransportadora", pagedByCarrier(), Result::TransferList, "TListaTransportadora"},
-    {"GetListaClienteLogistica", pagedByCarrier(), Result::TransferList, "TListaCliente"},
-    {"GetListaLogistica", pagedByCarrier(), Result::TransferList, "TListaLogistica"},
-    {"GetListaFornecedorLogistica", pagedByCarrier(), Result::TransferList, "TListaFornecedor"},
-    {"GetListaVeiculoTransportadora", pagedByCarrier(), Result::TransferList, "TListaVeiculoTransportadora"},
+    {"GetJSONListaTransportadora", PagedByCarrier(), Result::Json, "TJSONValue"},
+    {"GetJSONListaClienteLogistica", PagedByCarrier(), Result::Json, "TJSONValue"},
+    {"GetJSONListaLogistica", PagedByCarrier(), Result::Json, "TJSONValue"},
+    {"GetJSONListaFornecedorLogistica", PagedByCarrier(), Result::Json, "TJSONValue"},
+    {"GetJSONListaVeiculoTransportadora", PagedByCarrier(), Result::Json, "TJSONValue"},
+    {"GetListaTransportadora", PagedByCarrier(), Result::TransferList, "TListaTransportadora"},
+    {"GetListaClienteLogistica", PagedByCarrier(), Result::TransferList, "TListaCliente"},
+    {"GetListaLogistica", PagedByCarrier(), Result::TransferList, "TListaLogistica"},
+    {"GetListaFornecedorLogistica", PagedByCarrier(), Result::TransferList, "TListaFornecedor"},
+    {"GetListaVeiculoTransportadora", PagedByCarrier(), Result::TransferList, "TListaVeiculoTransportadora"},
     {"RetornaSQLItensLogistica", {{"vCdLogistica", Arg::Text}, {"vTipoVenda", Arg::Text}, {"vNrVenda", Arg::Text}}, Result::Text, "string"},
     {"DesignaLogisticaTransportadora", {{"vCdTransportadora", Arg::Text}, {"vChave", Arg::Text}}, Result::Text, "string"},
     {"SincronizarLogisticaAusencia", {{"JSONLogisticaAusencia", Arg::Json}}, Result::Boolean, "Boolean"},
     {"SincronizarLogistica", {{"JSONLogistica", Arg::Json}}, Result::Boolean, "Boolean"},
     {"SincronizarKM_Informado", {{"JSONKM_Informado", Arg::Json}}, Result::Boolean, "Boolean"},
     {"SincronizarCompra", {{"JSONCompra", Arg::Json}}, Result::Boolean, "Boolean"},
-    {"GetJSONListaMesa", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaComanda", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaProdutoComplemento", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaGrupo_Restaurante", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaProduto_Restaurante", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaImagemProduto_Restaurante", paged(), Result::Json, "TJSONValue"},
-    {"GetJSONListaProduto_Semana", paged(), Result::Json, "TJSONValue"},
-    {"GetListaMesa", paged(), Result::TransferList, "TListaMesa"},
-    {"GetListaComanda", paged(), Result::TransferList, "TListaComanda"},
-    {"GetListaProdutoComplemento", paged(), Result::TransferList, "TListaProdutoComplemento"},
-    {"GetListaGrupo_Restaurante", paged(), Result::TransferList, "TListaGrupo_Produto"},
-    {"GetListaProduto_Restaurante", paged(), Result::TransferList, "TListaProduto"},
-    {"GetListaImagemProduto_Restaurante", paged(), Result::TransferList, "TListaImagem_Produto"},
-    {"GetListaProduto_Semana", paged(), Result::TransferList, "TListaProduto_Semana"},
+    {"GetJSONListaMesa", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaComanda", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaProdutoComplemento", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaGrupo_Restaurante", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaProduto_Restaurante", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaImagemProduto_Restaurante", Paged(), Result::Json, "TJSONValue"},
+    {"GetJSONListaProduto_Semana", Paged(), Result::Json, "TJSONValue"},
+    {"GetListaMesa", Paged(), Result::TransferList, "TListaMesa"},
+    {"GetListaComanda", Paged(), Result::TransferList, "TListaComanda"},
+    {"GetListaProdutoComplemento", Paged(), Result::TransferList, "TListaProdutoComplemento"},
+    {"GetListaGrupo_Restaurante", Paged(), Result::TransferList, "TListaGrupo_Produto"},
+    {"GetListaProduto_Restaurante", Paged(), Result::TransferList, "TListaProduto"},
+    {"GetListaImagemProduto_Restaurante", Paged(), Result::TransferList, "TListaImagem_Produto"},
+    {"GetListaProduto_Semana", Paged(), Result::TransferList, "TListaProduto_Semana"},
     {"SincronizarLancamento", {{"JSONLancamento", Arg::Json}}, Result::Boolean, "Boolean"},
     {"SincronizarControleClienteComanda", {{"JSONControleClienteComanda", Arg::Json}}, Result::Boolean, "Boolean"},
     {"SolicitaFechamentoRestaurante", {{"vCdOperador", Arg::Text}, {"vMensagem", Arg::Text}}, Result::Boolean, "Boolean"},
@@ -159,15 +159,15 @@ std::size_t MethodSpec::inputCount() const {
 
 std::size_t MethodSpec::outCount() const { return args.size() - inputCount(); }
 
-const std::vector<MethodSpec>& catalogue() {
-  static const std::vector<MethodSpec> table = buildCatalogue();
+const std::vector<MethodSpec>& Catalogue() {
+  static const std::vector<MethodSpec> table = BuildCatalogue();
   return table;
 }
 
-const MethodSpec* findMethod(std::string_view name) {
+const MethodSpec* FindMethod(std::string_view name) {
   static const std::unordered_map<std::string, const MethodSpec*> byName = [] {
     std::unordered_map<std::string, const MethodSpec*> map;
-    for (const MethodSpec& m : catalogue()) map.emplace(text::ToLowerAscii(m.name), &m);
+    for (const MethodSpec& m : Catalogue()) map.emplace(text::ToLowerAscii(m.name), &m);
     return map;
   }();
   auto it = byName.find(text::ToLowerAscii(name));
@@ -175,7 +175,7 @@ const MethodSpec* findMethod(std::string_view name) {
 }
 
 const MethodSpec* FindPublishedMethod(std::string_view className, std::string_view methodName) {
-  return text::EqualsIgnoreCase(className, kPublishedClass) ? findMethod(methodName) : nullptr;
+  return text::EqualsIgnoreCase(className, kPublishedClass) ? FindMethod(methodName) : nullptr;
 }
 
 std::string MethodNotFoundMessage(std::string_view className, std::string_view methodName, Transport transport) {
@@ -185,11 +185,11 @@ std::string MethodNotFoundMessage(std::string_view className, std::string_view m
   return "Método " + methodText + " não encontrado.";
 }
 
-std::size_t methodIndex(const MethodSpec& method) {
-  return static_cast<std::size_t>(&method - catalogue().data());
+std::size_t MethodIndex(const MethodSpec& method) {
+  return static_cast<std::size_t>(&method - Catalogue().data());
 }
 
-const char* argTypeName(ArgType type) {
+const char* ArgTypeName(ArgType type) {
   switch (type) {
     case ArgType::Text: return "string";
     case ArgType::Integer: return "Integer";

@@ -43,10 +43,10 @@ struct MethodSpec {
 };
 
 // All published methods of TServerMethods1, in publication order.
-const std::vector<MethodSpec>& catalogue();
+const std::vector<MethodSpec>& Catalogue();
 
 // Case-insensitive lookup; nullptr when the name is not published.
-const MethodSpec* findMethod(std::string_view name);
+const MethodSpec* FindMethod(std::string_view name);
 
 // The class remote callers name with every published method.
 inline constexpr std::string_view kPublishedClass = "TServerMethods1";
@@ -63,8 +63,8 @@ enum class Transport { kHttp, kTcp };
 std::string MethodNotFoundMessage(std::string_view className, std::string_view methodName, Transport transport);
 
 // Index of the method in the catalogue (0-based); the method must come from catalogue().
-std::size_t methodIndex(const MethodSpec& method);
+std::size_t MethodIndex(const MethodSpec& method);
 
-const char* argTypeName(ArgType type);
+const char* ArgTypeName(ArgType type);
 
 }  // namespace rpc

@@ -12,35 +12,35 @@
 namespace rpc {
 namespace {
 
-std::string jsonToText(const rapidjson::Value& value) {
+std::string JsonToText(const rapidjson::Value& value) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   value.Accept(writer);
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-CallError badInput(const ArgSpec& arg, std::string_view what, std::string_view shown) {
+CallError BadInput(const ArgSpec& arg, std::string_view what, std::string_view shown) {
   std::string message = "Parâmetro " + arg.name + " inválido: ";
   message += what;
   if (!shown.empty()) message += " (\"" + std::string(shown.substr(0, 64)) + "\")";
   return CallError(message);
 }
 
-std::int32_t parseInteger(const ArgSpec& arg, std::string_view text) {
+std::int32_t ParseInteger(const ArgSpec& arg, std::string_view text) {
   std::int32_t value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) throw badInput(arg, "esperado um número inteiro", text);
+  if (text.empty() || ec != std::errc() || ptr != end) throw BadInput(arg, "esperado um número inteiro", text);
   return value;
 }
 
-bool parseBoolean(const ArgSpec& arg, std::string_view text) {
+bool ParseBoolean(const ArgSpec& arg, std::string_view text) {
   if (text::EqualsIgnoreCase(text, "true") || text == "1") return true;
   if (text::EqualsIgnoreCase(text, "false") || text == "0") return false;
-  throw badInput(arg, "esperado true ou false", text);
+  throw BadInput(arg, "esperado true ou false", text);
 }
 
-std::vector<const ArgSpec*> inputsOf(const MethodSpec& method) {
+std::vector<const ArgSpec*> InputsOf(const MethodSpec& method) {
   std::vector<const ArgSpec*> inputs;
   for (const ArgSpec& arg : method.args) {
     if (!arg.out) inputs.push_back(&arg);
@@ -49,7 +49,7 @@ std::vector<const ArgSpec*> inputsOf(const MethodSpec& method) {
 }
 
 // Places the converted inputs at their positions; out arguments start as 0.
-Call assemble(const MethodSpec& method, std::vector<ArgValue> inputs) {
+Call Assemble(const MethodSpec& method, std::vector<ArgValue> inputs) {
   std::vector<ArgValue> values;
   values.reserve(method.args.size());
   std::size_t next = 0;
@@ -59,12 +59,12 @@ Call assemble(const MethodSpec& method, std::vector<ArgValue> inputs) {
   return Call(method, std::move(values));
 }
 
-CallError wrongCount(const MethodSpec& method, std::size_t expected, std::size_t received) {
+CallError WrongCount(const MethodSpec& method, std::size_t expected, std::size_t received) {
   return CallError("Número de parâmetros incorreto para " + method.name + ": esperado " + std::to_string(expected) +
                    ", recebido " + std::to_string(received));
 }
 
-rapidjson::Document parseBody(std::string_view body) {
+rapidjson::Document ParseBody(std::string_view body) {
   rapidjson::Document doc;
   doc.Parse(body.data(), body.size());
   if (doc.HasParseError()) throw CallError("O corpo da requisição não é um JSON válido.");
@@ -73,52 +73,52 @@ rapidjson::Document parseBody(std::string_view body) {
 
 }  // namespace
 
-ArgValue convertTextInput(const ArgSpec& arg, std::string_view text) {
+ArgValue ConvertTextInput(const ArgSpec& arg, std::string_view text) {
   switch (arg.type) {
     case ArgType::Text: return std::string(text);
-    case ArgType::Integer: return parseInteger(arg, text);
-    case ArgType::Boolean: return parseBoolean(arg, text);
+    case ArgType::Integer: return ParseInteger(arg, text);
+    case ArgType::Boolean: return ParseBoolean(arg, text);
     case ArgType::Json: {
       rapidjson::Document doc;
       doc.Parse(text.data(), text.size());
-      if (doc.HasParseError()) throw badInput(arg, "esperado um valor JSON", text);
-      return JsonText{jsonToText(doc)};
+      if (doc.HasParseError()) throw BadInput(arg, "esperado um valor JSON", text);
+      return JsonText{JsonToText(doc)};
     }
     case ArgType::Object:
       if (text.empty() || text == "null") return std::monostate{};
-      throw badInput(arg, "objeto interno do servidor, só aceita null", text);
+      throw BadInput(arg, "objeto interno do servidor, só aceita null", text);
     case ArgType::Int64: break;
   }
-  throw badInput(arg, "não é um parâmetro de entrada", "");
+  throw BadInput(arg, "não é um parâmetro de entrada", "");
 }
 
-ArgValue convertJsonInput(const ArgSpec& arg, const rapidjson::Value& value) {
+ArgValue ConvertJsonInput(const ArgSpec& arg, const rapidjson::Value& value) {
   switch (arg.type) {
     case ArgType::Text:
       if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
       if (value.IsNull()) return std::string();
-      if (value.IsNumber() || value.IsBool()) return jsonToText(value);
-      throw badInput(arg, "esperado um texto", "");
+      if (value.IsNumber() || value.IsBool()) return JsonToText(value);
+      throw BadInput(arg, "esperado um texto", "");
     case ArgType::Integer:
       if (value.IsInt()) return std::int32_t{value.GetInt()};
-      if (value.IsString()) return parseInteger(arg, std::string_view(value.GetString(), value.GetStringLength()));
-      throw badInput(arg, "esperado um número inteiro", value.IsNumber() ? jsonToText(value) : "");
+      if (value.IsString()) return ParseInteger(arg, std::string_view(value.GetString(), value.GetStringLength()));
+      throw BadInput(arg, "esperado um número inteiro", value.IsNumber() ? JsonToText(value) : "");
     case ArgType::Boolean:
       if (value.IsBool()) return value.GetBool();
       if (value.IsInt() && (value.GetInt() == 0 || value.GetInt() == 1)) return value.GetInt() == 1;
-      if (value.IsString()) return parseBoolean(arg, std::string_view(value.GetString(), value.GetStringLength()));
-      throw badInput(arg, "esperado true ou false", "");
-    case ArgType::Json: return JsonText{jsonToText(value)};
+      if (value.IsString()) return ParseBoolean(arg, std::string_view(value.GetString(), value.GetStringLength()));
+      throw BadInput(arg, "esperado true ou false", "");
+    case ArgType::Json: return JsonText{JsonToText(value)};
     case ArgType::Object:
       if (value.IsNull()) return std::monostate{};
-      throw badInput(arg, "objeto interno do servidor, só aceita null", "");
+      throw BadInput(arg, "objeto interno do servidor, só aceita null", "");
     case ArgType::Int64: break;
   }
-  throw badInput(arg, "não é um parâmetro de entrada", "");
+  throw BadInput(arg, "não é um parâmetro de entrada", "");
 }
 
-Call bindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string_view body) {
-  const std::vector<const ArgSpec*> inputs = inputsOf(method);
+Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string_view body) {
+  const std::vector<const ArgSpec*> inputs = InputsOf(method);
   std::size_t firstJson = 0;
   while (firstJson < inputs.size() && inputs[firstJson]->type != ArgType::Json) ++firstJson;
   const std::size_t fromBody = inputs.size() - firstJson;
@@ -128,44 +128,44 @@ Call bindHttpCall(const MethodSpec& method, const std::vector<std::string>& path
   const bool bodyPresent = body.find_first_not_of(" \t\r\n") != std::string_view::npos;
   if (fromBody > 0 && !bodyPresent) {
     // No body: every input comes from the path (a JSON input as JSON text).
-    if (pathArgs.size() != inputs.size()) throw wrongCount(method, inputs.size(), pathArgs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) values.push_back(convertTextInput(*inputs[i], pathArgs[i]));
-    return assemble(method, std::move(values));
+    if (pathArgs.size() != inputs.size()) throw WrongCount(method, inputs.size(), pathArgs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) values.push_back(ConvertTextInput(*inputs[i], pathArgs[i]));
+    return Assemble(method, std::move(values));
   }
-  if (pathArgs.size() != firstJson) throw wrongCount(method, inputs.size(), pathArgs.size() + (fromBody ? 1 : 0));
-  for (std::size_t i = 0; i < firstJson; ++i) values.push_back(convertTextInput(*inputs[i], pathArgs[i]));
+  if (pathArgs.size() != firstJson) throw WrongCount(method, inputs.size(), pathArgs.size() + (fromBody ? 1 : 0));
+  for (std::size_t i = 0; i < firstJson; ++i) values.push_back(ConvertTextInput(*inputs[i], pathArgs[i]));
   if (fromBody == 1) {
-    const rapidjson::Document doc = parseBody(body);
-    values.push_back(convertJsonInput(*inputs[firstJson], doc));
+    const rapidjson::Document doc = ParseBody(body);
+    values.push_back(ConvertJsonInput(*inputs[firstJson], doc));
   } else if (fromBody > 1) {
-    const rapidjson::Document doc = parseBody(body);
+    const rapidjson::Document doc = ParseBody(body);
     if (!doc.IsObject() || !doc.HasMember("_parameters") || !doc["_parameters"].IsArray()) {
       throw CallError("O corpo da requisição deve ser {\"_parameters\":[...]} para " + method.name + ".");
     }
     const auto& params = doc["_parameters"];
-    if (params.Size() != fromBody) throw wrongCount(method, inputs.size(), firstJson + params.Size());
+    if (params.Size() != fromBody) throw WrongCount(method, inputs.size(), firstJson + params.Size());
     for (rapidjson::SizeType i = 0; i < params.Size(); ++i) {
-      values.push_back(convertJsonInput(*inputs[firstJson + i], params[i]));
+      values.push_back(ConvertJsonInput(*inputs[firstJson + i], params[i]));
     }
   }
-  return assemble(method, std::move(values));
+  return Assemble(method, std::move(values));
 }
 
-Call bindJsonCall(const MethodSpec& method, const rapidjson::Value& params) {
-  const std::vector<const ArgSpec*> inputs = inputsOf(method);
+Call BindJsonCall(const MethodSpec& method, const rapidjson::Value& params) {
+  const std::vector<const ArgSpec*> inputs = InputsOf(method);
   if (!params.IsArray()) throw CallError("\"params\" deve ser uma lista.");
-  if (params.Size() != inputs.size()) throw wrongCount(method, inputs.size(), params.Size());
+  if (params.Size() != inputs.size()) throw WrongCount(method, inputs.size(), params.Size());
   std::vector<ArgValue> values;
   values.reserve(inputs.size());
-  for (rapidjson::SizeType i = 0; i < params.Size(); ++i) values.push_back(convertJsonInput(*inputs[i], params[i]));
-  return assemble(method, std::move(values));
+  for (rapidjson::SizeType i = 0; i < params.Size(); ++i) values.push_back(ConvertJsonInput(*inputs[i], params[i]));
+  return Assemble(method, std::move(values));
 }
 
-bool answersRawStream(const MethodSpec& method, bool jsonRequested) {
+bool AnswersRawStream(const MethodSpec& method, bool jsonRequested) {
   return method.result == ResultKind::Stream && method.outCount() == 0 && !jsonRequested;
 }
 
-std::string encodeResult(const Call& call, const Result& result, JsonStyle style) {
+std::string EncodeResult(const Call& call, const Result& result, JsonStyle style) {
   std::string out = "{\"result\":[";
   bool first = true;
   const auto separate = [&] {
@@ -182,7 +182,7 @@ std::string encodeResult(const Call& call, const Result& result, JsonStyle style
     case ResultKind::None: break;
     case ResultKind::Text:
       separate();
-      appendJsonString(out, result.data, style);
+      AppendJsonString(out, result.data, style);
       break;
     case ResultKind::Boolean:
       separate();
@@ -192,7 +192,7 @@ std::string encodeResult(const Call& call, const Result& result, JsonStyle style
     case ResultKind::TransferList:
     case ResultKind::DataSets:
       separate();
-      out += result.data.empty() ? std::string("null") : restyleJson(result.data, style);
+      out += result.data.empty() ? std::string("null") : RestyleJson(result.data, style);
       break;
     case ResultKind::Stream: {
       separate();
@@ -209,17 +209,17 @@ std::string encodeResult(const Call& call, const Result& result, JsonStyle style
   return out;
 }
 
-std::string encodePlatformName(JsonStyle style) {
+std::string EncodePlatformName(JsonStyle style) {
   std::string out = "{\"result\":[";
-  appendJsonString(out, "Linux", style);
+  AppendJsonString(out, "Linux", style);
   return out + "]}";
 }
 
-std::string encodeMessage(std::string_view key, std::string_view message, JsonStyle style) {
+std::string EncodeMessage(std::string_view key, std::string_view message, JsonStyle style) {
   std::string out = "{";
-  appendJsonString(out, key, style);
+  AppendJsonString(out, key, style);
   out.push_back(':');
-  appendJsonString(out, message, style);
+  AppendJsonString(out, message, style);
   out.push_back('}');
   return out;
 }

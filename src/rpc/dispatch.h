@@ -12,29 +12,29 @@
 namespace rpc {
 
 // Converts one input that arrived as text (a decoded URL path segment).
-ArgValue convertTextInput(const ArgSpec& arg, std::string_view text);
+ArgValue ConvertTextInput(const ArgSpec& arg, std::string_view text);
 
 // Converts one input that arrived as a JSON value (request body, TCP frame).
-ArgValue convertJsonInput(const ArgSpec& arg, const rapidjson::Value& value);
+ArgValue ConvertJsonInput(const ArgSpec& arg, const rapidjson::Value& value);
 
 // Binds the inputs of an HTTP request: inputs are taken from the path in declaration order up to the
 // first JSON-valued input; from there on they come from the body (one input: the whole body;
 // several: {"_parameters":[...]}). Throws CallError for a wrong count or an unconvertible input.
-Call bindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string_view body);
+Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string_view body);
 
 // Binds the inputs of a TCP request: one JSON value per input, in declaration order.
-Call bindJsonCall(const MethodSpec& method, const rapidjson::Value& params);
+Call BindJsonCall(const MethodSpec& method, const rapidjson::Value& params);
 
 // True when the answer goes as raw bytes: a stream that is the only output, unless JSON was asked.
-bool answersRawStream(const MethodSpec& method, bool jsonRequested);
+bool AnswersRawStream(const MethodSpec& method, bool jsonRequested);
 
 // {"result":[<out args in order>, <return value>]}
-std::string encodeResult(const Call& call, const Result& result, JsonStyle style);
+std::string EncodeResult(const Call& call, const Result& result, JsonStyle style);
 
 // The platform name DSAdmin.GetPlatformName answers, in its envelope: {"result":["Linux"]}.
-std::string encodePlatformName(JsonStyle style);
+std::string EncodePlatformName(JsonStyle style);
 
 // {"<key>":"<message>"}
-std::string encodeMessage(std::string_view key, std::string_view message, JsonStyle style);
+std::string EncodeMessage(std::string_view key, std::string_view message, JsonStyle style);
 
 }  // namespace rpc

@@ -6,7 +6,7 @@
 
 namespace rpc {
 
-std::string gzipCompress(std::string_view data) {
+std::string GzipCompress(std::string_view data) {
   z_stream stream{};
   // 15 window bits + 16: gzip header and trailer.
   if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {

@@ -5,6 +5,6 @@
 namespace rpc {
 
 // The gzip (RFC 1952) form of data.
-std::string gzipCompress(std::string_view data);
+std::string GzipCompress(std::string_view data);
 
 }  // namespace rpc

@@ -27,83 +27,83 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   HttpConnection(RpcServer& server, StreamArgs&&... streamArgs)
       : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...) {}
 
-  void start() {
+  void Start() {
     auto self = this->shared_from_this();
-    server_.trackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
+    server_.TrackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
       if (auto connection = weak.lock()) {
         // A response being written goes out first; the write's completion then closes.
         asio::post(connection->stream_.get_executor(), [connection] {
-          if (!connection->writing_) connection->close();
+          if (!connection->writing_) connection->Close();
         });
       }
     });
-    asio::dispatch(stream_.get_executor(), [self] { self->handshake(); });
+    asio::dispatch(stream_.get_executor(), [self] { self->Handshake(); });
   }
 
  private:
   beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
 
-  void handshake() {
+  void Handshake() {
     if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
       lowest().expires_after(server_.settings().idleConnectionTimeout);
       stream_.async_handshake(asio::ssl::stream_base::server,
                               [self = this->shared_from_this()](beast::error_code ec) {
-                                if (ec) return self->close();
-                                self->read();
+                                if (ec) return self->Close();
+                                self->Read();
                               });
     } else {
-      read();
+      Read();
     }
   }
 
-  void read() {
+  void Read() {
     if (closed_) return;
     parser_.emplace();
     parser_->body_limit(server_.settings().maxBodyBytes);
     parser_->header_limit(static_cast<std::uint32_t>(server_.settings().maxHeaderBytes));
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
-  void onRead(beast::error_code ec) {
+  void OnRead(beast::error_code ec) {
     if (ec == http::error::body_limit) {
-      return answerAndClose(413, "Requisição maior que o limite de " +
+      return AnswerAndClose(413, "Requisição maior que o limite de " +
                                      std::to_string(server_.settings().maxBodyBytes) + " bytes.");
     }
-    if (ec == http::error::header_limit) return answerAndClose(431, "Cabeçalhos maiores que o limite.");
+    if (ec == http::error::header_limit) return AnswerAndClose(431, "Cabeçalhos maiores que o limite.");
     if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted) {
-      return close();
+      return Close();
     }
     if (ec) {
-      if (ec.category() == http::make_error_code(http::error::bad_target).category()) return answerAndClose(400, "Requisição HTTP inválida.");
-      return close();
+      if (ec.category() == http::make_error_code(http::error::bad_target).category()) return AnswerAndClose(400, "Requisição HTTP inválida.");
+      return Close();
     }
     HttpRequest request = parser_->release();
     // No deadline while the call runs; the idle timeout starts again with the next read.
     lowest().expires_never();
-    handleHttpRequest(server_, std::move(request), [self = this->shared_from_this()](HttpResponse&& response) {
+    HandleHttpRequest(server_, std::move(request), [self = this->shared_from_this()](HttpResponse&& response) {
       auto shared = std::make_shared<HttpResponse>(std::move(response));
-      asio::post(self->stream_.get_executor(), [self, shared] { self->write(shared); });
+      asio::post(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
     });
   }
 
-  void answerAndClose(int status, const std::string& message) {
-    write(std::make_shared<HttpResponse>(httpError(11, status, message)));
+  void AnswerAndClose(int status, const std::string& message) {
+    Write(std::make_shared<HttpResponse>(HttpError(11, status, message)));
   }
 
-  void write(const std::shared_ptr<HttpResponse>& response) {
+  void Write(const std::shared_ptr<HttpResponse>& response) {
     if (closed_) return;
     writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
       self->writing_ = false;
-      if (ec || !response->keep_alive() || self->server_.stopping()) return self->close();
-      self->read();
+      if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
+      self->Read();
     });
   }
 
-  void close() {
+  void Close() {
     if (closed_) return;
     closed_ = true;
     beast::error_code ignored;
@@ -121,11 +121,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
 }  // namespace
 
-void startHttpConnection(RpcServer& server, asio::ip::tcp::socket socket, asio::ssl::context* tls) {
+void StartHttpConnection(RpcServer& server, asio::ip::tcp::socket socket, asio::ssl::context* tls) {
   if (tls != nullptr) {
-    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(server, std::move(socket), *tls)->start();
+    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(server, std::move(socket), *tls)->Start();
   } else {
-    std::make_shared<HttpConnection<beast::tcp_stream>>(server, std::move(socket))->start();
+    std::make_shared<HttpConnection<beast::tcp_stream>>(server, std::move(socket))->Start();
   }
 }
 

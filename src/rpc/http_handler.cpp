@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kAdminClass = "DSAdmin";
 
-HttpVerb verbOf(http::verb verb) {
+HttpVerb VerbOf(http::verb verb) {
   switch (verb) {
     case http::verb::get: return HttpVerb::Get;
     case http::verb::post: return HttpVerb::Post;
@@ -32,7 +32,7 @@ HttpVerb verbOf(http::verb verb) {
 }
 
 // The session id of a "Pragma: dssession=<id>,dssessionexpires=<ms>" header, if any.
-std::optional<std::string> sessionIdOf(const HttpRequest& request) {
+std::optional<std::string> SessionIdOf(const HttpRequest& request) {
   for (auto it = request.find(http::field::pragma); it != request.end() && it->name() == http::field::pragma; ++it) {
     const std::string_view value(it->value().data(), it->value().size());
     std::size_t start = 0;
@@ -51,7 +51,7 @@ std::optional<std::string> sessionIdOf(const HttpRequest& request) {
   return std::nullopt;
 }
 
-bool authorized(const RpcServer& server, const HttpRequest& request) {
+bool Authorized(const RpcServer& server, const HttpRequest& request) {
   if (!server.settings().authRequired()) return true;
   const auto it = request.find(http::field::authorization);
   if (it == request.end()) return false;
@@ -62,11 +62,11 @@ bool authorized(const RpcServer& server, const HttpRequest& request) {
   if (!decoded) return false;
   const std::size_t colon = decoded->find(':');
   if (colon == std::string::npos) return false;
-  return server.credentialsAccepted(std::string_view(*decoded).substr(0, colon),
+  return server.CredentialsAccepted(std::string_view(*decoded).substr(0, colon),
                                     std::string_view(*decoded).substr(colon + 1));
 }
 
-bool acceptsGzip(const HttpRequest& request) {
+bool AcceptsGzip(const HttpRequest& request) {
   const auto it = request.find(http::field::accept_encoding);
   if (it == request.end()) return false;
   const std::string value = text::ToLowerAscii(std::string_view(it->value().data(), it->value().size()));
@@ -79,7 +79,7 @@ bool acceptsGzip(const HttpRequest& request) {
   return q == std::string::npos || std::strtod(item.c_str() + q + 2, nullptr) > 0.0;
 }
 
-bool wantsAscii(const HttpRequest& request, const RestTarget& target) {
+bool WantsAscii(const HttpRequest& request, const RestTarget& target) {
   if (target.asciiJson) return true;
   const auto it = request.find(http::field::accept_charset);
   if (it == request.end()) return false;
@@ -95,13 +95,13 @@ struct ResponseContext {
   std::size_t gzipMinBytes = 1024;
 };
 
-HttpResponse makeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
+HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
   HttpResponse response{static_cast<http::status>(status), context.version};
   response.set(http::field::server, "sync_service");
   response.set(http::field::content_type, rawBytes ? "application/octet-stream" : "application/json; charset=UTF-8");
   response.set(http::field::cache_control, "no-cache");
   if (context.gzip && body.size() >= context.gzipMinBytes) {
-    body = gzipCompress(body);
+    body = GzipCompress(body);
     response.set(http::field::content_encoding, "gzip");
   }
   response.body() = std::move(body);
@@ -110,84 +110,84 @@ HttpResponse makeResponse(const ResponseContext& context, int status, std::strin
   return response;
 }
 
-void setSessionHeader(HttpResponse& response, const RpcServer& server, const Session& session) {
+void SetSessionHeader(HttpResponse& response, const RpcServer& server, const Session& session) {
   const auto left = server.sessions().remaining(session);
   response.set(http::field::pragma, "dssession=" + session.id() + ",dssessionexpires=" + std::to_string(left.count()));
 }
 
-std::string message(std::string_view key, std::string_view text, JsonStyle style) { return encodeMessage(key, text, style); }
+std::string Message(std::string_view key, std::string_view text, JsonStyle style) { return EncodeMessage(key, text, style); }
 
 // DSAdmin: the platform name, and closing the caller's session.
-HttpResponse adminCall(RpcServer& server, const ResponseContext& context, const RestTarget& target,
+HttpResponse AdminCall(RpcServer& server, const ResponseContext& context, const RestTarget& target,
                        const std::optional<std::string>& sessionId, JsonStyle style) {
   std::shared_ptr<Session> session;
   if (sessionId) {
-    session = server.sessions().find(*sessionId);
+    session = server.sessions().Find(*sessionId);
     if (session && !session->expires()) session.reset();
-    if (!session) return makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
+    if (!session) return MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
   }
   if (text::EqualsIgnoreCase(target.methodName, "GetPlatformName")) {
-    HttpResponse response = makeResponse(context, 200, encodePlatformName(style), false);
-    if (session) setSessionHeader(response, server, *session);
+    HttpResponse response = MakeResponse(context, 200, EncodePlatformName(style), false);
+    if (session) SetSessionHeader(response, server, *session);
     return response;
   }
   if (text::EqualsIgnoreCase(target.methodName, "CloseSession")) {
-    if (session) server.sessions().close(session);
-    return makeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}", false);
+    if (session) server.sessions().Close(session);
+    return MakeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}", false);
   }
-  return makeResponse(context, 404, message("error", "Método " + target.methodName + " não encontrado.", style), false);
+  return MakeResponse(context, 404, Message("error", "Método " + target.methodName + " não encontrado.", style), false);
 }
 
 }  // namespace
 
-HttpResponse httpError(unsigned version, int status, std::string_view text) {
+HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   ResponseContext context{version, false, false, 0};
-  return makeResponse(context, status, encodeMessage("error", text, {}), false);
+  return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
 }
 
-void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
-  ResponseContext context{request.version(), request.keep_alive(), acceptsGzip(request), server.settings().gzipMinBytes};
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
+  ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request), server.settings().gzipMinBytes};
 
   if (server.stopping()) {
     context.keepAlive = false;
-    return done(makeResponse(context, 503, encodeMessage("error", "Servidor em desligamento.", {}), false));
+    return done(MakeResponse(context, 503, EncodeMessage("error", "Servidor em desligamento.", {}), false));
   }
-  if (!authorized(server, request)) {
-    HttpResponse response = makeResponse(context, 401, encodeMessage("error", "Autenticação necessária.", {}), false);
+  if (!Authorized(server, request)) {
+    HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}), false);
     response.set(http::field::www_authenticate, "Basic realm=\"sync_service\", charset=\"UTF-8\"");
     return done(std::move(response));
   }
 
   TargetError targetError;
   std::optional<RestTarget> target =
-      parseRestTarget(std::string_view(request.target().data(), request.target().size()), verbOf(request.method()),
+      ParseRestTarget(std::string_view(request.target().data(), request.target().size()), VerbOf(request.method()),
                       server.settings().dsContext, server.settings().restContext, targetError);
-  if (!target) return done(makeResponse(context, targetError.status, encodeMessage("error", targetError.message, {}), false));
+  if (!target) return done(MakeResponse(context, targetError.status, EncodeMessage("error", targetError.message, {}), false));
 
-  const JsonStyle style{wantsAscii(request, *target)};
-  const std::optional<std::string> sessionId = sessionIdOf(request);
-  if (text::EqualsIgnoreCase(target->className, kAdminClass)) return done(adminCall(server, context, *target, sessionId, style));
+  const JsonStyle style{WantsAscii(request, *target)};
+  const std::optional<std::string> sessionId = SessionIdOf(request);
+  if (text::EqualsIgnoreCase(target->className, kAdminClass)) return done(AdminCall(server, context, *target, sessionId, style));
 
   const MethodSpec* method = FindPublishedMethod(target->className, target->methodName);
   if (method == nullptr) {
     const std::string what = MethodNotFoundMessage(target->className, target->methodName, Transport::kHttp);
-    return done(makeResponse(context, 404, message("error", what, style), false));
+    return done(MakeResponse(context, 404, Message("error", what, style), false));
   }
 
-  std::shared_ptr<Session> session = sessionId ? server.sessions().find(*sessionId) : server.sessions().create(true);
+  std::shared_ptr<Session> session = sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true);
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
-    if (sessionId) return done(makeResponse(context, 403, message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
-    return done(makeResponse(context, 503, message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
+    if (sessionId) return done(MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
+    return done(MakeResponse(context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
   }
 
   auto bind = [method, args = std::move(target->args), body = std::move(request.body())] {
-    return bindHttpCall(*method, args, body);
+    return BindHttpCall(*method, args, body);
   };
-  server.execute(session, std::move(bind), CallOptions{target->jsonStream, style},
+  server.Execute(session, std::move(bind), CallOptions{target->jsonStream, style},
                  [&server, session, context, done = std::move(done)](Reply reply) {
-                   HttpResponse response = makeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
-                   if (reply.status != 403) setSessionHeader(response, server, *session);
+                   HttpResponse response = MakeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
+                   if (reply.status != 403) SetSessionHeader(response, server, *session);
                    done(std::move(response));
                  });
 }

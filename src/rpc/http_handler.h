@@ -13,9 +13,9 @@ using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // Calls done exactly once with the response, on an I/O or a worker thread.
-void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done);
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done);
 
 // A JSON error response outside any session (limits, malformed requests).
-HttpResponse httpError(unsigned version, int status, std::string_view message);
+HttpResponse HttpError(unsigned version, int status, std::string_view message);
 
 }  // namespace rpc

@@ -6,7 +6,7 @@
 namespace rpc {
 namespace {
 
-std::vector<std::string_view> splitPath(std::string_view path) {
+std::vector<std::string_view> SplitPath(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (true) {
@@ -18,7 +18,7 @@ std::vector<std::string_view> splitPath(std::string_view path) {
   return parts;
 }
 
-bool queryFlag(std::string_view query, std::string_view name) {
+bool QueryFlag(std::string_view query, std::string_view name) {
   std::size_t start = 0;
   while (start <= query.size()) {
     const std::size_t amp = query.find('&', start);
@@ -34,7 +34,7 @@ bool queryFlag(std::string_view query, std::string_view name) {
   return false;
 }
 
-std::string mapVerb(HttpVerb verb, std::string name) {
+std::string MapVerb(HttpVerb verb, std::string name) {
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
   switch (verb) {
     case HttpVerb::Post: return "update" + name;
@@ -46,18 +46,18 @@ std::string mapVerb(HttpVerb verb, std::string name) {
 
 }  // namespace
 
-std::optional<RestTarget> parseRestTarget(std::string_view target, HttpVerb verb, std::string_view dsContext,
+std::optional<RestTarget> ParseRestTarget(std::string_view target, HttpVerb verb, std::string_view dsContext,
                                           std::string_view restContext, TargetError& error) {
   RestTarget result;
   const std::size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
   if (question != std::string_view::npos) {
     const std::string_view query = target.substr(question + 1);
-    result.jsonStream = queryFlag(query, "json");
-    result.asciiJson = queryFlag(query, "ascii");
+    result.jsonStream = QueryFlag(query, "json");
+    result.asciiJson = QueryFlag(query, "ascii");
   }
 
-  std::vector<std::string_view> raw = splitPath(path);
+  std::vector<std::string_view> raw = SplitPath(path);
   // raw[0] is the empty text before the leading "/".
   if (raw.size() < 5 || !raw[0].empty() || !text::EqualsIgnoreCase(raw[1], dsContext) ||
       !text::EqualsIgnoreCase(raw[2], restContext)) {
@@ -81,7 +81,7 @@ std::optional<RestTarget> parseRestTarget(std::string_view target, HttpVerb verb
     return std::nullopt;
   }
   result.className = std::move(decoded[0]);
-  result.methodName = mapVerb(verb, std::move(decoded[1]));
+  result.methodName = MapVerb(verb, std::move(decoded[1]));
   result.args.assign(std::make_move_iterator(decoded.begin() + 2), std::make_move_iterator(decoded.end()));
   return result;
 }

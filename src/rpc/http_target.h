@@ -26,7 +26,7 @@ struct TargetError {
 // segment is the empty text and the one empty segment left by a closing "/" is dropped. A method name
 // in double quotes (raw or %22) is taken verbatim; otherwise POST prefixes "update", PUT "accept" and
 // DELETE "cancel".
-std::optional<RestTarget> parseRestTarget(std::string_view target, HttpVerb verb, std::string_view dsContext,
+std::optional<RestTarget> ParseRestTarget(std::string_view target, HttpVerb verb, std::string_view dsContext,
                                           std::string_view restContext, TargetError& error);
 
 }  // namespace rpc

@@ -4,7 +4,7 @@
 
 namespace rpc {
 
-bool isJsonValue(std::string_view text) {
+bool IsJsonValue(std::string_view text) {
   rapidjson::Document doc;
   doc.Parse(text.data(), text.size());
   return !doc.HasParseError();

@@ -18,16 +18,16 @@ inline text::JsonEscape EscapeOf(JsonStyle style) {
 }
 
 // Appends text as a quoted JSON string.
-inline void appendJsonString(std::string& out, std::string_view text, JsonStyle style = {}) {
+inline void AppendJsonString(std::string& out, std::string_view text, JsonStyle style = {}) {
   text::AppendJsonString(out, text, EscapeOf(style), text::HexCase::kLower);
 }
 
 // Rewrites JSON text so that it is valid UTF-8, and ASCII only when asked.
-inline std::string restyleJson(std::string_view json, JsonStyle style) {
+inline std::string RestyleJson(std::string_view json, JsonStyle style) {
   return text::RestyleJson(json, EscapeOf(style), text::HexCase::kLower);
 }
 
 // True when text is one complete, well-formed JSON value.
-bool isJsonValue(std::string_view text);
+bool IsJsonValue(std::string_view text);
 
 }  // namespace rpc

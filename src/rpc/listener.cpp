@@ -19,18 +19,18 @@ Listener::Listener(asio::io_context& io, const std::string& address, std::uint16
   port_ = acceptor_.local_endpoint().port();
 }
 
-void Listener::start() {
-  asio::post(acceptor_.get_executor(), [this] { accept(); });
+void Listener::Start() {
+  asio::post(acceptor_.get_executor(), [this] { Accept(); });
 }
 
-void Listener::close() {
+void Listener::Close() {
   asio::post(acceptor_.get_executor(), [this] {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
   });
 }
 
-void Listener::accept() {
+void Listener::Accept() {
   // Each connection gets a strand of its own, so that its handlers never run concurrently.
   acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
@@ -39,7 +39,7 @@ void Listener::accept() {
       socket.set_option(tcp::no_delay(true), ignored);
       onAccept_(std::move(socket));
     }
-    accept();
+    Accept();
   });
 }
 

@@ -15,11 +15,11 @@ class Listener {
   Listener(boost::asio::io_context& io, const std::string& address, std::uint16_t port, OnAccept onAccept);
 
   std::uint16_t port() const { return port_; }
-  void start();
-  void close();
+  void Start();
+  void Close();
 
  private:
-  void accept();
+  void Accept();
 
   boost::asio::io_context& io_;
   boost::asio::ip::tcp::acceptor acceptor_;

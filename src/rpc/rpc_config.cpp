@@ -8,7 +8,7 @@
 namespace rpc {
 namespace {
 
-std::uint64_t readNumber(const config::IniFile& file, std::string_view key, std::uint64_t low, std::uint64_t high,
+std::uint64_t ReadNumber(const config::IniFile& file, std::string_view key, std::uint64_t low, std::uint64_t high,
                          std::uint64_t fallback) {
   const std::optional<std::string> text = file.Read(kRpcSection, key);
   if (!text || text->empty()) return fallback;
@@ -22,13 +22,13 @@ std::uint64_t readNumber(const config::IniFile& file, std::string_view key, std:
   return value;
 }
 
-std::string readText(const config::IniFile& file, std::string_view key, const std::string& fallback) {
+std::string ReadText(const config::IniFile& file, std::string_view key, const std::string& fallback) {
   const std::optional<std::string> text = file.Read(kRpcSection, key);
   return text && !text->empty() ? *text : fallback;
 }
 
-std::string readEnciphered(const config::IniFile& file, std::string_view key) {
-  const std::string text = readText(file, key, "");
+std::string ReadEnciphered(const config::IniFile& file, std::string_view key) {
+  const std::string text = ReadText(file, key, "");
   try {
     return config::Crypt("D", text);
   } catch (const config::CryptConversionError&) {
@@ -41,24 +41,24 @@ std::string readEnciphered(const config::IniFile& file, std::string_view key) {
 void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   using std::chrono::minutes;
   using std::chrono::seconds;
-  s.bindAddress = readText(file, "ENDERECO", s.bindAddress);
-  s.dsContext = readText(file, "CONTEXTO_DS", s.dsContext);
-  s.restContext = readText(file, "CONTEXTO_REST", s.restContext);
-  s.maxBodyBytes = readNumber(file, "MAX_BYTES_REQUISICAO", 1024, 1ull << 31, s.maxBodyBytes);
-  s.maxHeaderBytes = readNumber(file, "MAX_BYTES_CABECALHO", 1024, 1u << 20, s.maxHeaderBytes);
-  s.idleConnectionTimeout = seconds(readNumber(file, "TEMPO_CONEXAO_OCIOSA", 1, 86400,
+  s.bindAddress = ReadText(file, "ENDERECO", s.bindAddress);
+  s.dsContext = ReadText(file, "CONTEXTO_DS", s.dsContext);
+  s.restContext = ReadText(file, "CONTEXTO_REST", s.restContext);
+  s.maxBodyBytes = ReadNumber(file, "MAX_BYTES_REQUISICAO", 1024, 1ull << 31, s.maxBodyBytes);
+  s.maxHeaderBytes = ReadNumber(file, "MAX_BYTES_CABECALHO", 1024, 1u << 20, s.maxHeaderBytes);
+  s.idleConnectionTimeout = seconds(ReadNumber(file, "TEMPO_CONEXAO_OCIOSA", 1, 86400,
                                                std::chrono::duration_cast<seconds>(s.idleConnectionTimeout).count()));
   s.sessionTimeout =
-      minutes(readNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
-  s.maxSessions = readNumber(file, "MAX_SESSOES", 1, 100000, s.maxSessions);
-  s.ioThreads = static_cast<unsigned>(readNumber(file, "THREADS_REDE", 1, 64, s.ioThreads));
-  s.workerThreads = static_cast<unsigned>(readNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
+      minutes(ReadNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
+  s.maxSessions = ReadNumber(file, "MAX_SESSOES", 1, 100000, s.maxSessions);
+  s.ioThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_REDE", 1, 64, s.ioThreads));
+  s.workerThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
   s.drainTimeout =
-      seconds(readNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
-  s.user = readEnciphered(file, "USUARIO");
-  s.password = readEnciphered(file, "SENHA");
-  s.tlsCertificateFile = readText(file, "CERTIFICADO_TLS", s.tlsCertificateFile);
-  s.tlsKeyFile = readText(file, "CHAVE_TLS", s.tlsKeyFile);
+      seconds(ReadNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
+  s.user = ReadEnciphered(file, "USUARIO");
+  s.password = ReadEnciphered(file, "SENHA");
+  s.tlsCertificateFile = ReadText(file, "CERTIFICADO_TLS", s.tlsCertificateFile);
+  s.tlsKeyFile = ReadText(file, "CHAVE_TLS", s.tlsKeyFile);
   if (s.tlsCertificateFile.empty() != s.tlsKeyFile.empty()) {
     throw std::invalid_argument("[RPC] CERTIFICADO_TLS e CHAVE_TLS devem ser informados juntos");
   }

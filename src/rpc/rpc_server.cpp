@@ -22,9 +22,9 @@ RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFacto
       sessions_(*workers_, settings_.maxSessions, settings_.sessionTimeout),
       sweepTimer_(io_) {}
 
-RpcServer::~RpcServer() { stop(); }
+RpcServer::~RpcServer() { Stop(); }
 
-void RpcServer::start() {
+void RpcServer::Start() {
   if (started_.exchange(true)) return;
   if (settings_.tlsEnabled()) {
     tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
@@ -34,14 +34,14 @@ void RpcServer::start() {
     tls_->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
   }
   http_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.httpPort,
-                                     [this](asio::ip::tcp::socket socket) { startHttpConnection(*this, std::move(socket), tls_.get()); });
+                                     [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), tls_.get()); });
   if (settings_.tcpEnabled) {
     tcp_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.tcpPort,
-                                      [this](asio::ip::tcp::socket socket) { startTcpConnection(*this, std::move(socket)); });
+                                      [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket)); });
   }
-  http_->start();
-  if (tcp_) tcp_->start();
-  scheduleSweep();
+  http_->Start();
+  if (tcp_) tcp_->Start();
+  ScheduleSweep();
   ioWork_.emplace(io_.get_executor());
   const unsigned threads = std::max(1u, settings_.ioThreads);
   for (unsigned i = 0; i < threads; ++i) {
@@ -57,7 +57,7 @@ void RpcServer::start() {
 std::uint16_t RpcServer::httpPort() const { return http_ ? http_->port() : 0; }
 std::uint16_t RpcServer::tcpPort() const { return tcp_ ? tcp_->port() : 0; }
 
-bool RpcServer::credentialsAccepted(std::string_view user, std::string_view password) const {
+bool RpcServer::CredentialsAccepted(std::string_view user, std::string_view password) const {
   if (!settings_.authRequired()) return true;
   const auto same = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -67,7 +67,7 @@ bool RpcServer::credentialsAccepted(std::string_view user, std::string_view pass
   return userOk && passwordOk;
 }
 
-void RpcServer::execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                         std::function<void(Reply)> done) {
   session->inFlight.fetch_add(1);
   {
@@ -77,28 +77,28 @@ void RpcServer::execute(const std::shared_ptr<Session>& session, std::function<C
   asio::post(session->strand(), [this, session, bind = std::move(bind), options, done = std::move(done)] {
     Reply reply;
     if (session->closed.load()) {
-      reply = {403, encodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
+      reply = {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
     } else {
       bool failed = true;
       try {
         Call call = bind();
         if (!session->module) session->module = factory_();
         Result result = registry_.Invoke(*session->module, call);
-        if (answersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
+        if (AnswersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
           reply = {200, std::move(result.data), true};
         } else {
-          reply = {200, encodeResult(call, result, options.style)};
+          reply = {200, EncodeResult(call, result, options.style)};
         }
         failed = false;
       } catch (const std::exception& e) {
-        reply = {500, encodeMessage("error", e.what(), options.style)};
+        reply = {500, EncodeMessage("error", e.what(), options.style)};
       } catch (...) {
-        reply = {500, encodeMessage("error", "Erro desconhecido.", options.style)};
+        reply = {500, EncodeMessage("error", "Erro desconhecido.", options.style)};
       }
       // The unit of work of the call ends here, before the session's next call can start.
       if (session->module) session->module->EndCall(failed);
     }
-    sessions_.touch(*session);
+    sessions_.Touch(*session);
     session->inFlight.fetch_sub(1);
     done(std::move(reply));
     {
@@ -109,36 +109,36 @@ void RpcServer::execute(const std::shared_ptr<Session>& session, std::function<C
   });
 }
 
-void RpcServer::trackConnection(std::weak_ptr<void> connection, std::function<void()> closer) {
+void RpcServer::TrackConnection(std::weak_ptr<void> connection, std::function<void()> closer) {
   std::lock_guard lock(connectionsMutex_);
   std::erase_if(connections_, [](const auto& entry) { return entry.first.expired(); });
   connections_.emplace_back(std::move(connection), std::move(closer));
 }
 
-void RpcServer::scheduleSweep() {
+void RpcServer::ScheduleSweep() {
   const auto interval = std::clamp<std::chrono::milliseconds>(settings_.sessionTimeout / 4, std::chrono::milliseconds(50),
                                                               std::chrono::milliseconds(30000));
   sweepTimer_.expires_after(interval);
   sweepTimer_.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;
-    sessions_.expireIdle();
-    scheduleSweep();
+    sessions_.ExpireIdle();
+    ScheduleSweep();
   });
 }
 
-void RpcServer::waitForCallsInFlight() {
+void RpcServer::WaitForCallsInFlight() {
   std::unique_lock lock(inFlightMutex_);
   inFlightDone_.wait_for(lock, settings_.drainTimeout, [this] { return inFlight_ == 0; });
 }
 
-void RpcServer::stop() {
+void RpcServer::Stop() {
   if (!started_.load() || stopped_.exchange(true)) return;
   stopping_.store(true);
   asio::post(io_, [this] { sweepTimer_.cancel(); });
-  if (http_) http_->close();
-  if (tcp_) tcp_->close();
+  if (http_) http_->Close();
+  if (tcp_) tcp_->Close();
 
-  waitForCallsInFlight();
+  WaitForCallsInFlight();
   bool drained;
   {
     std::lock_guard lock(inFlightMutex_);
@@ -146,7 +146,7 @@ void RpcServer::stop() {
   }
 
   // Session modules roll back what a call left open and close their connections on their strands.
-  sessions_.closeAll();
+  sessions_.CloseAll();
   {
     std::lock_guard lock(connectionsMutex_);
     for (auto& [connection, closer] : connections_) {

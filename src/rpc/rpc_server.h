@@ -47,10 +47,10 @@ class RpcServer {
   RpcServer& operator=(const RpcServer&) = delete;
 
   // Binds the listeners and starts serving; throws when a port cannot be bound.
-  void start();
+  void Start();
   // Stops accepting, lets calls in flight finish within the drain time, rolls back open
   // transactions, destroys the session modules and closes every connection. Idempotent.
-  void stop();
+  void Stop();
 
   // The ports actually bound (useful when the settings ask for port 0).
   std::uint16_t httpPort() const;
@@ -63,19 +63,19 @@ class RpcServer {
   bool stopping() const { return stopping_.load(); }
 
   // True when no authentication is configured or the pair matches the configured one.
-  bool credentialsAccepted(std::string_view user, std::string_view password) const;
+  bool CredentialsAccepted(std::string_view user, std::string_view password) const;
 
   // Runs a call on the session's strand: binds the inputs, creates the session module at the
   // session's first call, invokes the method and encodes the answer. done runs on a worker thread.
-  void execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+  void Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                std::function<void(Reply)> done);
 
   // Connections register so that stop() can close them.
-  void trackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
+  void TrackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
 
  private:
-  void scheduleSweep();
-  void waitForCallsInFlight();
+  void ScheduleSweep();
+  void WaitForCallsInFlight();
 
   RpcSettings settings_;
   const Registry& registry_;

@@ -46,28 +46,28 @@ class SessionTable {
 
   // A new session, or nullptr when the table is full. HTTP sessions expire after inactivity; a TCP
   // session lives as long as its connection.
-  std::shared_ptr<Session> create(bool expires);
+  std::shared_ptr<Session> Create(bool expires);
 
   // The live session with this id (and marks it active), or nullptr when unknown or expired.
-  std::shared_ptr<Session> find(const std::string& id);
+  std::shared_ptr<Session> Find(const std::string& id);
 
   // Removes the session; its module is destroyed on its strand after calls in flight.
-  void close(const std::shared_ptr<Session>& session);
+  void Close(const std::shared_ptr<Session>& session);
 
   // Closes the sessions idle for longer than the timeout; returns how many.
-  std::size_t expireIdle();
+  std::size_t ExpireIdle();
 
   // Closes every session (shutdown).
-  void closeAll();
+  void CloseAll();
 
-  void touch(Session& session) const;
+  void Touch(Session& session) const;
   std::chrono::milliseconds remaining(const Session& session) const;
   std::size_t size() const;
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
-  bool idle(const Session& session, SteadyClock::time_point now) const;
-  void destroyModule(const std::shared_ptr<Session>& session);
+  bool Idle(const Session& session, SteadyClock::time_point now) const;
+  void DestroyModule(const std::shared_ptr<Session>& session);
 
   boost::asio::thread_pool& workers_;
   const std::size_t maxSessions_;
@@ -77,6 +77,6 @@ class SessionTable {
 };
 
 // A new unguessable session id (128 random bits as hex).
-std::string newSessionId();
+std::string NewSessionId();
 
 }  // namespace rpc

@@ -26,102 +26,102 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   TcpConnection(RpcServer& server, tcp::socket socket)
       : server_(server), socket_(std::move(socket)), idle_(socket_.get_executor()) {}
 
-  void start() {
+  void Start() {
     auto self = shared_from_this();
-    server_.trackConnection(self, [weak = std::weak_ptr<TcpConnection>(self)] {
+    server_.TrackConnection(self, [weak = std::weak_ptr<TcpConnection>(self)] {
       // An answer being written goes out first; the write's completion then closes.
       if (auto connection = weak.lock()) {
         asio::post(connection->socket_.get_executor(), [connection] {
-          if (!connection->writing_) connection->close();
+          if (!connection->writing_) connection->Close();
         });
       }
     });
     asio::dispatch(socket_.get_executor(), [self] {
       self->authenticated_ = !self->server_.settings().authRequired();
-      self->session_ = self->server_.sessions().create(false);
+      self->session_ = self->server_.sessions().Create(false);
       if (!self->session_) {
-        return self->answer(encodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}), true);
+        return self->Answer(EncodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}), true);
       }
-      self->readHeader();
+      self->ReadHeader();
     });
   }
 
  private:
-  void armIdleTimer() {
+  void ArmIdleTimer() {
     idle_.expires_after(server_.settings().idleConnectionTimeout);
     idle_.async_wait([weak = weak_from_this()](boost::system::error_code ec) {
       if (ec) return;
-      if (auto self = weak.lock()) self->close();
+      if (auto self = weak.lock()) self->Close();
     });
   }
 
-  void readHeader() {
+  void ReadHeader() {
     if (closed_) return;
-    armIdleTimer();
+    ArmIdleTimer();
     asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-      if (ec) return self->close();
-      const std::uint32_t length = frameLength(self->header_);
+      if (ec) return self->Close();
+      const std::uint32_t length = FrameLength(self->header_);
       if (length > self->server_.settings().maxBodyBytes) {
-        return self->answer(encodeMessage("error", "Quadro maior que o limite de " +
+        return self->Answer(EncodeMessage("error", "Quadro maior que o limite de " +
                                                        std::to_string(self->server_.settings().maxBodyBytes) + " bytes.", {}),
                             true);
       }
       self->body_.assign(length, '\0');
       asio::async_read(self->socket_, asio::buffer(self->body_), [self](boost::system::error_code ec2, std::size_t) {
-        if (ec2) return self->close();
+        if (ec2) return self->Close();
         self->idle_.cancel();
-        self->onFrame();
+        self->OnFrame();
       });
     });
   }
 
-  void onFrame() {
-    if (server_.stopping()) return answer(encodeMessage("error", "Servidor em desligamento.", {}), true);
+  void OnFrame() {
+    if (server_.stopping()) return Answer(EncodeMessage("error", "Servidor em desligamento.", {}), true);
     std::string error;
-    std::optional<TcpRequest> request = parseTcpRequest(body_, error);
-    if (!request) return answer(encodeMessage("error", error, {}), false);
+    std::optional<TcpRequest> request = ParseTcpRequest(body_, error);
+    if (!request) return Answer(EncodeMessage("error", error, {}), false);
     if (request->kind == TcpRequest::Kind::Auth) {
-      authenticated_ = server_.credentialsAccepted(request->user, request->password);
-      if (!authenticated_) return answer(encodeMessage("error", "Usuário ou senha inválidos.", {}), true);
-      return answer("{\"result\":[true]}", false);
+      authenticated_ = server_.CredentialsAccepted(request->user, request->password);
+      if (!authenticated_) return Answer(EncodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      return Answer("{\"result\":[true]}", false);
     }
-    if (!authenticated_) return answer(encodeMessage("error", "Autenticação necessária.", {}), true);
+    if (!authenticated_) return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
 
     const JsonStyle style{request->ascii};
     if (text::EqualsIgnoreCase(request->className, "DSAdmin") && text::EqualsIgnoreCase(request->methodName, "GetPlatformName")) {
-      return answer(encodePlatformName(style), false);
+      return Answer(EncodePlatformName(style), false);
     }
     const MethodSpec* method = FindPublishedMethod(request->className, request->methodName);
     if (method == nullptr) {
-      return answer(
-          encodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp), style),
+      return Answer(
+          EncodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp), style),
           false);
     }
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
-    server_.execute(session_, [method, shared] { return bindJsonCall(*method, *shared->params); },
+    server_.Execute(session_, [method, shared] { return BindJsonCall(*method, *shared->params); },
                     CallOptions{true, style}, [self = shared_from_this()](Reply reply) {
                       asio::post(self->socket_.get_executor(),
-                                 [self, body = std::move(reply.body)]() mutable { self->answer(std::move(body), false); });
+                                 [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
                     });
   }
 
-  void answer(std::string body, bool thenClose) {
+  void Answer(std::string body, bool thenClose) {
     if (closed_) return;
     auto frame = std::make_shared<std::string>();
-    const auto header = frameHeader(static_cast<std::uint32_t>(body.size()));
+    const auto header = FrameHeader(static_cast<std::uint32_t>(body.size()));
     frame->reserve(header.size() + body.size());
     frame->append(reinterpret_cast<const char*>(header.data()), header.size());
     frame->append(body);
-    armIdleTimer();
+    ArmIdleTimer();
     writing_ = true;
     asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
       self->writing_ = false;
-      if (ec || thenClose || self->server_.stopping()) return self->close();
-      self->readHeader();
+      if (ec || thenClose || self->server_.stopping()) return self->Close();
+      self->ReadHeader();
     });
   }
 
-  void close() {
+  void Close() {
     if (closed_) return;
     closed_ = true;
     idle_.cancel();
@@ -129,7 +129,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     // One TCP connection is one session: it ends with the connection.
-    if (session_) server_.sessions().close(session_);
+    if (session_) server_.sessions().Close(session_);
   }
 
   RpcServer& server_;
@@ -145,8 +145,8 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
 
 }  // namespace
 
-void startTcpConnection(RpcServer& server, tcp::socket socket) {
-  std::make_shared<TcpConnection>(server, std::move(socket))->start();
+void StartTcpConnection(RpcServer& server, tcp::socket socket) {
+  std::make_shared<TcpConnection>(server, std::move(socket))->Start();
 }
 
 }  // namespace rpc

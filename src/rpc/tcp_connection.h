@@ -7,6 +7,6 @@ namespace rpc {
 
 class RpcServer;
 
-void startTcpConnection(RpcServer& server, boost::asio::ip::tcp::socket socket);
+void StartTcpConnection(RpcServer& server, boost::asio::ip::tcp::socket socket);
 
 }  // namespace rpc

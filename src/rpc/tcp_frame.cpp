@@ -2,17 +2,17 @@
 
 namespace rpc {
 
-std::array<unsigned char, kFrameHeaderBytes> frameHeader(std::uint32_t length) {
+std::array<unsigned char, kFrameHeaderBytes> FrameHeader(std::uint32_t length) {
   return {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
           static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
 }
 
-std::uint32_t frameLength(const std::array<unsigned char, kFrameHeaderBytes>& header) {
+std::uint32_t FrameLength(const std::array<unsigned char, kFrameHeaderBytes>& header) {
   return (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) |
          std::uint32_t{header[3]};
 }
 
-std::optional<TcpRequest> parseTcpRequest(std::string_view body, std::string& error) {
+std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error) {
   TcpRequest request;
   request.document.Parse(body.data(), body.size());
   const rapidjson::Document& doc = request.document;

@@ -13,8 +13,8 @@ namespace rpc {
 
 inline constexpr std::size_t kFrameHeaderBytes = 4;
 
-std::array<unsigned char, kFrameHeaderBytes> frameHeader(std::uint32_t length);
-std::uint32_t frameLength(const std::array<unsigned char, kFrameHeaderBytes>& header);
+std::array<unsigned char, kFrameHeaderBytes> FrameHeader(std::uint32_t length);
+std::uint32_t FrameLength(const std::array<unsigned char, kFrameHeaderBytes>& header);
 
 struct TcpRequest {
   enum class Kind { Call, Auth } kind = Kind::Call;
@@ -28,6 +28,6 @@ struct TcpRequest {
 };
 
 // Parses a frame body; nullopt with a message when it is not a request.
-std::optional<TcpRequest> parseTcpRequest(std::string_view body, std::string& error);
+std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error);
 
 }  // namespace rpc

@@ -22,21 +22,21 @@ DataModule::DataModule(std::filesystem::path home, config::ProcessSettings& sett
       credentials_(credentials) {}
 
 StartupResult DataModule::ControlaCreate() {
-  const std::filesystem::path path = config::CaminhoArquivoIni(home_, settings_.system_folder);
+  const std::filesystem::path path = config::CaminhoArquivoIni(home_, settings_.systemFolder);
   P_Gera_Log("ControlaCreate");
   if (path.empty()) {
     P_Gera_Log("Arquivo de configuração " + std::string(config::kConfigFileName) +
                " não encontrado em " + home_.string() + " nem em " +
-               settings_.system_folder.string());
+               settings_.systemFolder.string());
     return StartupResult::kNoConfigFile;
   }
-  context_.config_file = path;
+  context_.configFile = path;
 
   std::string vUsuario, vSenha, vDataBase, vPortaSync;
   try {
     config::IniFile file(path);
     config::ApplySettingsSection(file, settings_);
-    if (!settings_.cipher_key.empty()) config::SetCipherKey(settings_.cipher_key);
+    if (!settings_.cipherKey.empty()) config::SetCipherKey(settings_.cipherKey);
     config::P_Cryptografia_Conexao(file);
     P_Gera_Log("Iniciando aplicação");
 

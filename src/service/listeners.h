@@ -37,13 +37,13 @@ class Listeners {
 // What the RPC layer gets from the process.
 struct ServerContext {
   std::filesystem::path home;         // the home folder (LOG/, Imagem_Mobile/, Relatorio/)
-  std::filesystem::path config_file;  // the configuration file: open with config::IniFile to read
+  std::filesystem::path configFile;  // the configuration file: open with config::IniFile to read
                                       // a section; enciphered values with config::Crypt("D", ...)
   config::CredentialsStore* credentials = nullptr;  // connection values for each new session
 };
 
 // Builds the server's listeners (defined in rpc_listeners.cpp). The context belongs to the process
-// and outlives the listeners; start-up fills in config_file before the first Start.
+// and outlives the listeners; start-up fills in configFile before the first Start.
 std::unique_ptr<Listeners> MakeRpcListeners(const ServerContext& context);
 
 }  // namespace service

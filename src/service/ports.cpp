@@ -14,20 +14,20 @@ std::int64_t DecimalWithSuffix(std::string_view digits, std::string_view suffix)
 
 }  // namespace
 
-ListenerPorts DeriveListenerPorts(std::string_view port_text, std::optional<std::uint16_t> tcp_port) {
-  const bool digits_only = !port_text.empty() && port_text.size() <= 5 &&
-                           port_text.find_first_not_of("0123456789") == std::string_view::npos;
-  const std::int64_t http = digits_only ? DecimalWithSuffix(port_text, "") : 0;
-  if (!digits_only || http < 1 || http > 65535)
-    throw PortError("'" + std::string(port_text) + "' não é uma porta válida");
+ListenerPorts DeriveListenerPorts(std::string_view portText, std::optional<std::uint16_t> tcpPort) {
+  const bool digitsOnly = !portText.empty() && portText.size() <= 5 &&
+                           portText.find_first_not_of("0123456789") == std::string_view::npos;
+  const std::int64_t http = digitsOnly ? DecimalWithSuffix(portText, "") : 0;
+  if (!digitsOnly || http < 1 || http > 65535)
+    throw PortError("'" + std::string(portText) + "' não é uma porta válida");
   ListenerPorts ports;
   ports.http = static_cast<std::uint16_t>(http);
-  ports.tcp = tcp_port ? *tcp_port
-                       : static_cast<std::uint16_t>(DecimalWithSuffix(port_text, "212") & 0xFFFF);
+  ports.tcp = tcpPort ? *tcpPort
+                       : static_cast<std::uint16_t>(DecimalWithSuffix(portText, "212") & 0xFFFF);
   if (ports.tcp == 0)
-    throw PortError("a porta TCP derivada de '" + std::string(port_text) +
+    throw PortError("a porta TCP derivada de '" + std::string(portText) +
                     "' é 0: informe PORTA_TCP na seção SERVICO");
-  ports.ds = DecimalWithSuffix(port_text, "213");
+  ports.ds = DecimalWithSuffix(portText, "213");
   return ports;
 }
 

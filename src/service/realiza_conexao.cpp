@@ -37,7 +37,7 @@ bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Dat
     std::string vErro;
     try {
       listeners_.Stop();
-      ports_ = DeriveListenerPorts(vPortaSync, settings_.tcp_port);
+      ports_ = DeriveListenerPorts(vPortaSync, settings_.tcpPort);
       listeners_.Start(ports_);
       connection_.Disconnect();
 

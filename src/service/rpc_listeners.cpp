@@ -36,8 +36,8 @@ class RpcListeners final : public Listeners {
     registry_ = rpc::Registry();
     try {
       std::optional<config::IniFile> file;
-      if (!context_.config_file.empty()) {
-        file.emplace(context_.config_file);
+      if (!context_.configFile.empty()) {
+        file.emplace(context_.configFile);
         config::ApplySettingsSection(*file, process);
         rpc::ApplyRpcSection(*file, settings);
       }
@@ -64,7 +64,7 @@ class RpcListeners final : public Listeners {
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     try {
-      server->start();
+      server->Start();
     } catch (const boost::system::system_error& error) {
       throw ListenerError("Não foi possível escutar nas portas " + std::to_string(ports.http) + " e " +
                           std::to_string(ports.tcp) + ": " + error.code().message());
@@ -74,7 +74,7 @@ class RpcListeners final : public Listeners {
 
   void Stop() override {
     if (!server_) return;
-    server_->stop();
+    server_->Stop();
     server_.reset();
   }
 

@@ -61,12 +61,12 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings,
   try {
     std::filesystem::path unit;
     if (switches.install) {
-      unit = InstallUnit(settings.unit_folder,
-                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.system_folder});
+      unit = InstallUnit(settings.unitFolder,
+                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.systemFolder});
       synclog::P_Gera_Log("Serviço instalado: " + unit.string());
       if (!switches.silent) std::cout << "Serviço SyncService_Calvet instalado: " << unit << "\n";
     } else {
-      unit = UninstallUnit(settings.unit_folder);
+      unit = UninstallUnit(settings.unitFolder);
       synclog::P_Gera_Log("Serviço removido: " + unit.string());
       if (!switches.silent) std::cout << "Serviço SyncService_Calvet removido: " << unit << "\n";
     }
@@ -118,9 +118,9 @@ int RunService(const std::vector<std::string>& arguments) {
   const std::unique_ptr<OperatorPrompt> prompt =
       switches.silent ? MakeSilentOperator() : MakeTerminalOperator();
   const std::unique_ptr<MainConnection> connection = MakeDatabaseConnection(settings, home);
-  DataModule data_module(home, settings, context, *listeners, *connection, *prompt,
+  DataModule dataModule(home, settings, context, *listeners, *connection, *prompt,
                          config::ProcessCredentials());
-  const StartupResult started = data_module.ControlaCreate();
+  const StartupResult started = dataModule.ControlaCreate();
   if (started != StartupResult::kServing) {
     listeners->Stop();
     return static_cast<int>(started);

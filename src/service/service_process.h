@@ -7,7 +7,7 @@
 
 namespace service {
 
-// Exit codes beyond the start-up results (data_module.h): 0 served and stopped, or installed.
+// Exit codes beyond the start-up results (dataModule.h): 0 served and stopped, or installed.
 inline constexpr int kExitInstallFailed = 4;
 inline constexpr int kExitUsage = 64;
 

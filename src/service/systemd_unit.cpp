@@ -40,9 +40,9 @@ std::string Quote(const std::string& text) {
 }
 
 // Tells a running systemd about the change; only for the system's own unit folder.
-void ReloadSystemd(const std::filesystem::path& unit_folder) {
+void ReloadSystemd(const std::filesystem::path& unitFolder) {
   std::error_code ignored;
-  if (!std::filesystem::equivalent(unit_folder, kDefaultUnitFolder, ignored) ||
+  if (!std::filesystem::equivalent(unitFolder, kDefaultUnitFolder, ignored) ||
       !std::filesystem::exists("/run/systemd/system", ignored))
     return;
   char program[] = "systemctl";
@@ -66,16 +66,16 @@ std::string UnitText(const UnitPlan& plan) {
   text += "[Service]\nType=simple\n";
   text += "ExecStart=" + Quote(plan.executable.string()) + " --home " + Quote(plan.home.string()) + "\n";
   text += "WorkingDirectory=" + Quote(plan.home.string()) + "\n";
-  if (!plan.system_folder.empty() && plan.system_folder != config::ProcessSettings{}.system_folder)
-    text += "Environment=" + Quote("SYNC_SYSTEM_FOLDER=" + plan.system_folder.string()) + "\n";
+  if (!plan.systemFolder.empty() && plan.systemFolder != config::ProcessSettings{}.systemFolder)
+    text += "Environment=" + Quote("SYNC_SYSTEM_FOLDER=" + plan.systemFolder.string()) + "\n";
   text += "Restart=on-failure\nRestartSec=10\n";
   text += "AmbientCapabilities=CAP_NET_BIND_SERVICE\n\n";
   text += "[Install]\nWantedBy=multi-user.target\n";
   return text;
 }
 
-std::filesystem::path InstallUnit(const std::filesystem::path& unit_folder, const UnitPlan& plan) {
-  const std::filesystem::path unit = unit_folder / UnitFileName();
+std::filesystem::path InstallUnit(const std::filesystem::path& unitFolder, const UnitPlan& plan) {
+  const std::filesystem::path unit = unitFolder / UnitFileName();
   const std::string text = UnitText(plan);
   std::filesystem::path temporary = unit;
   temporary += ".tmp";
@@ -95,25 +95,25 @@ std::filesystem::path InstallUnit(const std::filesystem::path& unit_folder, cons
     std::filesystem::remove(temporary, error);
     Fail("não foi possível gravar", unit, reason);
   }
-  const std::filesystem::path wants = unit_folder / "multi-user.target.wants";
+  const std::filesystem::path wants = unitFolder / "multi-user.target.wants";
   std::filesystem::create_directories(wants, error);
   if (error) Fail("não foi possível criar", wants, error.value());
   const std::filesystem::path link = wants / UnitFileName();
   std::filesystem::remove(link, error);
   std::filesystem::create_symlink(std::filesystem::path("..") / UnitFileName(), link, error);
   if (error) Fail("não foi possível criar", link, error.value());
-  ReloadSystemd(unit_folder);
+  ReloadSystemd(unitFolder);
   return unit;
 }
 
-std::filesystem::path UninstallUnit(const std::filesystem::path& unit_folder) {
-  const std::filesystem::path unit = unit_folder / UnitFileName();
+std::filesystem::path UninstallUnit(const std::filesystem::path& unitFolder) {
+  const std::filesystem::path unit = unitFolder / UnitFileName();
   std::error_code error;
-  std::filesystem::remove(unit_folder / "multi-user.target.wants" / UnitFileName(), error);
-  if (error) Fail("não foi possível remover", unit_folder / "multi-user.target.wants", error.value());
+  std::filesystem::remove(unitFolder / "multi-user.target.wants" / UnitFileName(), error);
+  if (error) Fail("não foi possível remover", unitFolder / "multi-user.target.wants", error.value());
   std::filesystem::remove(unit, error);
   if (error) Fail("não foi possível remover", unit, error.value());
-  ReloadSystemd(unit_folder);
+  ReloadSystemd(unitFolder);
   return unit;
 }
 

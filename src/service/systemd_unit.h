@@ -12,13 +12,13 @@ inline constexpr std::string_view kDescription = "SYNC - VIMO Mobile - Calvet";
 struct UnitPlan {
   std::filesystem::path executable;
   std::filesystem::path home;
-  std::filesystem::path system_folder;  // written to the unit only when it is not the default
+  std::filesystem::path systemFolder;  // written to the unit only when it is not the default
 };
 
 std::string UnitText(const UnitPlan& plan);
 
 // Write and remove the unit; throw std::runtime_error with the path and the system's reason.
-std::filesystem::path InstallUnit(const std::filesystem::path& unit_folder, const UnitPlan& plan);
-std::filesystem::path UninstallUnit(const std::filesystem::path& unit_folder);
+std::filesystem::path InstallUnit(const std::filesystem::path& unitFolder, const UnitPlan& plan);
+std::filesystem::path UninstallUnit(const std::filesystem::path& unitFolder);
 
 }  // namespace service

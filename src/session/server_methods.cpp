@@ -47,7 +47,7 @@ bool TServerMethods1::connected() const { return connection_.connected(); }
 
 void TServerMethods1::RollbackOpenTransaction() noexcept {
   try {
-    if (connection_.connected() && connection_.in_transaction()) connection_.Rollback();
+    if (connection_.connected() && connection_.inTransaction()) connection_.Rollback();
   } catch (...) {
   }
 }

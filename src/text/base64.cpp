@@ -7,13 +7,13 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<signed char, 256> makeReverse() {
+constexpr std::array<signed char, 256> MakeReverse() {
   std::array<signed char, 256> table{};
   for (auto& entry : table) entry = -1;
   for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
   return table;
 }
-constexpr std::array<signed char, 256> kReverse = makeReverse();
+constexpr std::array<signed char, 256> kReverse = MakeReverse();
 
 }  // namespace
 

@@ -7,10 +7,10 @@ namespace {
 
 std::string listToJSON(const List* lista, ClassId listClass, Escape escape) {
     if (lista != nullptr && lista->listClass() != listClass)
-        throw std::logic_error("a " + std::string(classDef(lista->listClass()).name) +
-                               " given where a " + std::string(classDef(listClass).name) +
+        throw std::logic_error("a " + std::string(ClassDefOf(lista->listClass()).name) +
+                               " given where a " + std::string(ClassDefOf(listClass).name) +
                                " belongs");
-    return toJSON(lista, escape);
+    return ToJSON(lista, escape);
 }
 
 }  // namespace
@@ -21,10 +21,10 @@ std::string listToJSON(const List* lista, ClassId listClass, Escape escape) {
     }
 #define TRANSFER_FROM_JSON(x)                                          \
     std::unique_ptr<List> JSONTo##x(std::string_view json) {           \
-        return readJSON(json, ClassId::TLista##x);                     \
+        return ReadJSON(json, ClassId::TLista##x);                     \
     }                                                                  \
     std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json) {    \
-        return readJSON(json, ClassId::TLista##x);                     \
+        return ReadJSON(json, ClassId::TLista##x);                     \
     }
 #include "transfer/each_converter.inc"
 

@@ -12,10 +12,10 @@
 // utOrdemServico and utLogistica have both.
 //
 // Generic forms, for code that works from the class table (the RPC layer, tests):
-//     toJSON(list, escape) / writeJSON(list, out, escape)   json_writer.h
-//     toValue(list, value, allocator)                        json_writer.h
-//     readJSON(json, listClass)                              json_reader.h
-//     units(), classes(), classDef(), classByType(), fieldIndex()   schema.h
+//     ToJSON(list, escape) / WriteJSON(list, out, escape)   json_writer.h
+//     ToValue(list, value, allocator)                        json_writer.h
+//     ReadJSON(json, listClass)                              json_reader.h
+//     units(), classes(), ClassDefOf(), ClassByType(), FieldIndex()   schema.h
 // To embed a list's JSON in a larger RapidJSON document, write it with Writer::RawValue(text,
 // length, rapidjson::kObjectType) (or kNullType for "null").
 #pragma once

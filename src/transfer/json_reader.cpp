@@ -19,7 +19,7 @@ using rapidjson::Value;
 
 // Device text quoted in an error message: short, on one line, printable ASCII only, since the
 // message ends up in the log.
-std::string shown(std::string_view text) {
+std::string Shown(std::string_view text) {
     constexpr std::size_t kLongest = 64;
     std::string out;
     for (char c : text.substr(0, kLongest)) out += c >= 0x20 && c < 0x7F ? c : '?';
@@ -32,12 +32,12 @@ public:
 
     void root(const Value& json) {
         const ClassId expected = list_.listClass();
-        const ClassId cls = typeOf(json);
+        const ClassId cls = TypeOf(json);
         if (cls != expected)
-            fail("the root is a " + std::string(classDef(cls).type) + ", not a " +
-                 std::string(classDef(expected).type));
-        if (json.HasMember("ref")) fail("the root cannot be a \"ref\"");
-        fill(json, list_.root());
+            Fail("the root is a " + std::string(ClassDefOf(cls).type) + ", not a " +
+                 std::string(ClassDefOf(expected).type));
+        if (json.HasMember("ref")) Fail("the root cannot be a \"ref\"");
+        Fill(json, list_.root());
     }
 
 private:
@@ -46,7 +46,7 @@ private:
         std::size_t index;
     };
 
-    [[noreturn]] void fail(const std::string& message) const {
+    [[noreturn]] void Fail(const std::string& message) const {
         std::string where;
         for (const Step& s : path_)
             where += (where.empty() ? "" : ".") + std::string(s.field) + "[" +
@@ -60,13 +60,13 @@ private:
         return found == object.MemberEnd() ? nullptr : &found->value;
     }
 
-    ClassId typeOf(const Value& json) const {
-        if (!json.IsObject()) fail("expected an object in the envelope");
+    ClassId TypeOf(const Value& json) const {
+        if (!json.IsObject()) Fail("expected an object in the envelope");
         const Value* type = member(json, "type");
-        if (type == nullptr || !type->IsString()) fail("object without a \"type\" text");
+        if (type == nullptr || !type->IsString()) Fail("object without a \"type\" text");
         const std::string_view name(type->GetString(), type->GetStringLength());
-        const ClassId cls = classByType(name);
-        if (cls == ClassId::None) fail("\"type\" names no transfer class: " + shown(name));
+        const ClassId cls = ClassByType(name);
+        if (cls == ClassId::None) Fail("\"type\" names no transfer class: " + Shown(name));
         return cls;
     }
 
@@ -79,42 +79,42 @@ private:
             auto [ptr, ec] = std::from_chars(begin, end, n);
             if (ec == std::errc() && ptr == end && begin != end) return n;
         }
-        fail(std::string("\"") + name + "\" is not a whole number");
+        Fail(std::string("\"") + name + "\" is not a whole number");
     }
 
     // One element of an array field: an empty slot, a reference, or a new object.
     Record* element(const Value& json, ClassId expected) {
         if (json.IsNull()) return nullptr;
-        const ClassId cls = typeOf(json);
+        const ClassId cls = TypeOf(json);
         if (cls != expected)
-            fail("a " + std::string(classDef(cls).type) + " where a " +
-                 std::string(classDef(expected).type) + " belongs");
+            Fail("a " + std::string(ClassDefOf(cls).type) + " where a " +
+                 std::string(ClassDefOf(expected).type) + " belongs");
         if (const Value* ref = member(json, "ref")) {
             auto found = finished_.find(number(*ref, "ref"));
             if (found == finished_.end())
-                fail("\"ref\" to no earlier finished object: " + std::to_string(number(*ref, "ref")));
-            if (found->second->cls() != cls) fail("\"ref\" to an object of another class");
+                Fail("\"ref\" to no earlier finished object: " + std::to_string(number(*ref, "ref")));
+            if (found->second->cls() != cls) Fail("\"ref\" to an object of another class");
             return found->second;
         }
-        Record& record = list_.create(cls);
-        fill(json, record);
+        Record& record = list_.Create(cls);
+        Fill(json, record);
         return &record;
     }
 
-    void fill(const Value& json, Record& record) {
-        if (depth_ == kMaxDepth) fail("objects nested deeper than " + std::to_string(kMaxDepth));
+    void Fill(const Value& json, Record& record) {
+        if (depth_ == kMaxDepth) Fail("objects nested deeper than " + std::to_string(kMaxDepth));
         const Value* id = member(json, "id");
-        if (id == nullptr) fail("object without an \"id\"");
-        const std::uint64_t number_ = number(*id, "id");
+        if (id == nullptr) Fail("object without an \"id\"");
+        const std::uint64_t idNumber = number(*id, "id");
         const Value* fields = member(json, "fields");
-        if (fields == nullptr || !fields->IsObject()) fail("object without \"fields\"");
+        if (fields == nullptr || !fields->IsObject()) Fail("object without \"fields\"");
 
         ++depth_;
         const auto defs = record.def().fields;
         std::size_t next = 0;  // members usually come in declaration order
         for (auto m = fields->MemberBegin(); m != fields->MemberEnd(); ++m) {
             const std::string_view name(m->name.GetString(), m->name.GetStringLength());
-            std::size_t i = next < defs.size() && defs[next].name == name ? next : find(defs, name);
+            std::size_t i = next < defs.size() && defs[next].name == name ? next : Find(defs, name);
             if (i == defs.size()) continue;  // a member this class does not have
             next = i + 1;
             if (defs[i].kind == FieldKind::Text)
@@ -124,11 +124,11 @@ private:
         }
         --depth_;
 
-        if (!finished_.emplace(number_, &record).second)
-            fail("\"id\" " + std::to_string(number_) + " used twice");
+        if (!finished_.emplace(idNumber, &record).second)
+            Fail("\"id\" " + std::to_string(idNumber) + " used twice");
     }
 
-    static std::size_t find(std::span<const FieldDef> defs, std::string_view name) {
+    static std::size_t Find(std::span<const FieldDef> defs, std::string_view name) {
         std::size_t i = 0;
         while (i < defs.size() && defs[i].name != name) ++i;
         return i;
@@ -147,14 +147,14 @@ private:
             json.Accept(writer);
             out.assign(buffer.GetString(), buffer.GetSize());
         } else {
-            fail(std::string(def.name) + " holds text, not an object or array");
+            Fail(std::string(def.name) + " holds text, not an object or array");
         }
     }
 
     void array(const Value& json, const FieldDef& def, std::vector<Record*>& out) {
         out.clear();
         if (json.IsNull()) return;
-        if (!json.IsArray()) fail(std::string(def.name) + " holds an array");
+        if (!json.IsArray()) Fail(std::string(def.name) + " holds an array");
         out.reserve(json.Size());
         path_.push_back({def.name, 0});
         for (const Value& item : json.GetArray()) {
@@ -172,14 +172,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<List> readJSON(const rapidjson::Value& json, ClassId listClass) {
+std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass) {
     if (json.IsNull()) return nullptr;
     auto list = std::make_unique<List>(listClass);
     Reader(*list).root(json);
     return list;
 }
 
-std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass) {
+std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass) {
     // The text is checked for UTF-8 and NUL bytes here, which is much faster than the parser's own
     // check, and then parsed in place in a copy.
     if (const std::size_t bad = text::FindInvalidUtf8(json); bad != std::string_view::npos)
@@ -195,7 +195,7 @@ std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass) {
         throw ReadError(std::string("transfer JSON: ") +
                         rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
                         std::to_string(document.GetErrorOffset()));
-    return readJSON(static_cast<const rapidjson::Value&>(document), listClass);
+    return ReadJSON(static_cast<const rapidjson::Value&>(document), listClass);
 }
 
 }  // namespace transfer

@@ -35,9 +35,9 @@ public:
 inline constexpr std::size_t kMaxDepth = 64;
 
 // Reads the JSON text of a `listClass` list (UTF-8; invalid UTF-8 is refused).
-std::unique_ptr<List> readJSON(std::string_view json, ClassId listClass);
+std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass);
 // The same from an already parsed JSON value. Parse it with kParseValidateEncodingFlag (or check the
 // text is UTF-8 first): strings are taken as they are.
-std::unique_ptr<List> readJSON(const rapidjson::Value& json, ClassId listClass);
+std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass);
 
 }  // namespace transfer

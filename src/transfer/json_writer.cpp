@@ -20,10 +20,10 @@ struct ClassText {
     std::vector<std::string> keys;  // ,"fields":{"F1":   then   ,"F2":   ...
 };
 
-const std::vector<ClassText>& classTexts() {
+const std::vector<ClassText>& ClassTexts() {
     static const std::vector<ClassText> texts = [] {
         std::vector<ClassText> all;
-        for (const ClassDef& c : classes()) {
+        for (const ClassDef& c : Classes()) {
             ClassText t;
             t.idHead = "{\"type\":\"" + std::string(c.type) + "\",\"id\":";
             t.refHead = "{\"type\":\"" + std::string(c.type) + "\",\"ref\":";
@@ -46,11 +46,11 @@ public:
     // Keeps what was written, or nothing of it when writing failed.
     ~Writer() { out_.resize(finished_ ? pos_ : start_); }
 
-    void finish() { finished_ = true; }
+    void Finish() { finished_ = true; }
 
     void object(const Record* record) {
         if (record == nullptr) {
-            put("null");
+            Put("null");
             return;
         }
         if (&record->owner() != &list_)  // only possible by editing a slot's items directly
@@ -58,33 +58,33 @@ public:
         const ClassText& text = texts_[static_cast<std::size_t>(record->cls())];
         std::uint32_t& id = ids_[record->serial()];
         if (id != 0) {  // already written in this conversion
-            put(text.refHead);
-            putNumber(id);
-            put("}");
+            Put(text.refHead);
+            PutNumber(id);
+            Put("}");
             return;
         }
         id = ++lastId_;
-        put(text.idHead);
-        putNumber(id);
+        Put(text.idHead);
+        PutNumber(id);
         const auto fields = record->def().fields;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            put(text.keys[i]);
+            Put(text.keys[i]);
             const Record::Slot& slot = record->slot(i);
             if (fields[i].kind == FieldKind::Text) {
                 string(slot.text);
                 continue;
             }
-            put("[");
+            Put("[");
             for (std::size_t j = 0; j < slot.items.size(); ++j) {
-                if (j != 0) put(",");
+                if (j != 0) Put(",");
                 object(slot.items[j]);
             }
-            put("]");
+            Put("]");
         }
-        put("}}");
+        Put("}}");
     }
 
-    void put(std::string_view bytes) {
+    void Put(std::string_view bytes) {
         char* p = room(bytes.size());
         std::memcpy(p, bytes.data(), bytes.size());
         pos_ += bytes.size();
@@ -96,7 +96,7 @@ private:
         return out_.data() + pos_;
     }
 
-    void putNumber(std::uint32_t n) {
+    void PutNumber(std::uint32_t n) {
         char* p = room(10);
         pos_ = static_cast<std::size_t>(std::to_chars(p, p + 10, n).ptr - out_.data());
     }
@@ -118,13 +118,13 @@ private:
     bool finished_ = false;
     std::vector<std::uint32_t> ids_;  // by record serial; 0 while not yet written
     std::uint32_t lastId_ = 0;
-    const std::vector<ClassText>& texts_ = classTexts();
+    const std::vector<ClassText>& texts_ = ClassTexts();
 };
 
 // The size of the UTF-8 output when no text needs escaping, and enough room beyond it for the
 // writer's worst-case reservation for the longest text: one allocation in the usual case.
-std::size_t expectedSize(const List& list) {
-    const auto& texts = classTexts();
+std::size_t ExpectedSize(const List& list) {
+    const auto& texts = ClassTexts();
     std::size_t size = 0, longest = 0;
     for (std::size_t i = 0; i < list.objectCount(); ++i) {
         const Record& r = list.object(i);
@@ -140,30 +140,30 @@ std::size_t expectedSize(const List& list) {
 }
 
 template <bool Ascii>
-void write(const List& list, std::string& out) {
+void Write(const List& list, std::string& out) {
     const std::size_t start = out.size();
-    out.resize(start + expectedSize(list));
+    out.resize(start + ExpectedSize(list));
     Writer<Ascii> writer(out, start, list);
     writer.object(&list.root());
-    writer.finish();
+    writer.Finish();
 }
 
 }  // namespace
 
-void writeJSON(const List* list, std::string& out, Escape escape) {
+void WriteJSON(const List* list, std::string& out, Escape escape) {
     if (list == nullptr) {
         out += "null";
         return;
     }
     if (escape == Escape::Ascii)
-        write<true>(*list, out);
+        Write<true>(*list, out);
     else
-        write<false>(*list, out);
+        Write<false>(*list, out);
 }
 
-void toValue(const List* list, rapidjson::Value& out,
+void ToValue(const List* list, rapidjson::Value& out,
              rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator) {
-    const std::string text = toJSON(list);
+    const std::string text = ToJSON(list);
     rapidjson::Document parsed(&allocator);
     parsed.Parse(text.data(), text.size());
     out.Swap(parsed);  // the written text is always valid JSON

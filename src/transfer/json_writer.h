@@ -22,18 +22,18 @@ enum class Escape {
 // Appends the JSON form of `list` (null when it is missing) to `out`. Text that is not valid UTF-8
 // has each offending byte replaced by U+FFFD, so the output is always valid JSON. When writing fails
 // (memory exhausted) `out` is left as it was.
-void writeJSON(const List* list, std::string& out, Escape escape = Escape::Utf8);
+void WriteJSON(const List* list, std::string& out, Escape escape = Escape::Utf8);
 
-inline std::string toJSON(const List* list, Escape escape = Escape::Utf8) {
+inline std::string ToJSON(const List* list, Escape escape = Escape::Utf8) {
     std::string out;
-    writeJSON(list, out, escape);
+    WriteJSON(list, out, escape);
     return out;
 }
 
 // The same JSON form as a RapidJSON value whose contents are allocated from `allocator` (usually
 // the answer document's), for code that builds its answer as a document. Writing the text with
 // Writer::RawValue is cheaper.
-void toValue(const List* list, rapidjson::Value& out,
+void ToValue(const List* list, rapidjson::Value& out,
              rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);
 
 }  // namespace transfer

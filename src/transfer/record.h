@@ -36,15 +36,15 @@ public:
     };
 
     ClassId cls() const { return cls_; }
-    const ClassDef& def() const { return classDef(cls_); }
+    const ClassDef& def() const { return ClassDefOf(cls_); }
 
-    const std::string& get(TextField f) const { return slots_[check(f)].text; }
-    std::string& text(TextField f) { return slots_[check(f)].text; }
-    void set(TextField f, std::string_view value) { slots_[check(f)].text.assign(value); }
-    void set(TextField f, std::string&& value) { slots_[check(f)].text = std::move(value); }
-    void set(TextField f, const char* value) { set(f, std::string_view(value)); }
+    const std::string& Get(TextField f) const { return slots_[Check(f)].text; }
+    std::string& text(TextField f) { return slots_[Check(f)].text; }
+    void Set(TextField f, std::string_view value) { slots_[Check(f)].text.assign(value); }
+    void Set(TextField f, std::string&& value) { slots_[Check(f)].text = std::move(value); }
+    void Set(TextField f, const char* value) { Set(f, std::string_view(value)); }
 
-    const std::vector<Record*>& items(ArrayField f) const { return slots_[check(f)].items; }
+    const std::vector<Record*>& items(ArrayField f) const { return slots_[Check(f)].items; }
 
     // Positional access by field index, for code that walks the class table.
     const Slot& slot(std::size_t index) const { return slots_[index]; }
@@ -58,8 +58,8 @@ private:
     friend class List;
     Record(const List* owner, ClassId cls, std::uint32_t serial);
 
-    std::uint16_t check(TextField f) const;
-    std::uint16_t check(ArrayField f) const;
+    std::uint16_t Check(TextField f) const;
+    std::uint16_t Check(ArrayField f) const;
 
     const List* owner_;
     ClassId cls_;
@@ -81,13 +81,13 @@ public:
     const std::vector<Record*>& items() const { return root_->slot(0).items; }
 
     // A new element of the list's element class appended to FListaX.
-    Record& add();
+    Record& Add();
     // A new object of the field's element class appended to `parent`'s array field.
-    Record& add(Record& parent, ArrayField field);
+    Record& Add(Record& parent, ArrayField field);
     // Appends an existing object of this list (or an empty slot when `item` is null) to an array.
-    void append(Record& parent, ArrayField field, Record* item);
+    void Append(Record& parent, ArrayField field, Record* item);
     // A new object of `cls` owned by this list but not yet in any array.
-    Record& create(ClassId cls);
+    Record& Create(ClassId cls);
 
     // Objects this list allocated, the list object included, by serial number.
     std::size_t objectCount() const { return records_.size(); }

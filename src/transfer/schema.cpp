@@ -40,21 +40,21 @@ constexpr UnitDef kUnits[] = {
 #undef TEXT
 };
 
-constexpr bool classesInIdOrder() {
+constexpr bool ClassesInIdOrder() {
     for (std::size_t i = 0; i < std::size(kClasses); ++i)
         if (static_cast<std::size_t>(kClasses[i].id) != i) return false;
     return true;
 }
-static_assert(std::size(kClasses) == kClassCount && classesInIdOrder());
+static_assert(std::size(kClasses) == kClassCount && ClassesInIdOrder());
 
 }  // namespace
 
-std::span<const ClassDef> classes() { return kClasses; }
-std::span<const UnitDef> units() { return kUnits; }
+std::span<const ClassDef> Classes() { return kClasses; }
+std::span<const UnitDef> Units() { return kUnits; }
 
-const ClassDef& classDef(ClassId id) { return kClasses[static_cast<std::size_t>(id)]; }
+const ClassDef& ClassDefOf(ClassId id) { return kClasses[static_cast<std::size_t>(id)]; }
 
-ClassId classByType(std::string_view type) {
+ClassId ClassByType(std::string_view type) {
     static const std::unordered_map<std::string_view, ClassId> byType = [] {
         std::unordered_map<std::string_view, ClassId> map;
         for (const ClassDef& c : kClasses) map.emplace(c.type, c.id);
@@ -64,14 +64,14 @@ ClassId classByType(std::string_view type) {
     return found == byType.end() ? ClassId::None : found->second;
 }
 
-const UnitDef* unitOfList(ClassId list) {
+const UnitDef* UnitOfList(ClassId list) {
     for (const UnitDef& u : kUnits)
         if (u.list == list) return &u;
     return nullptr;
 }
 
-std::optional<std::size_t> fieldIndex(ClassId cls, std::string_view name) {
-    const auto fields = classDef(cls).fields;
+std::optional<std::size_t> FieldIndex(ClassId cls, std::string_view name) {
+    const auto fields = ClassDefOf(cls).fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].name == name) return i;
     return std::nullopt;

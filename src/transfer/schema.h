@@ -98,17 +98,17 @@ struct UnitDef {
 };
 
 // Every class, in the order of classes.def; classes()[i].id == ClassId(i).
-std::span<const ClassDef> classes();
+std::span<const ClassDef> Classes();
 // Every unit, in the order of classes.def.
-std::span<const UnitDef> units();
+std::span<const UnitDef> Units();
 
-const ClassDef& classDef(ClassId id);
+const ClassDef& ClassDefOf(ClassId id);
 // The class a "type" names ("utCliente.TCliente"), or None.
-ClassId classByType(std::string_view type);
+ClassId ClassByType(std::string_view type);
 // The unit whose list class is `list`, or nullptr when `list` is no unit's list class.
-const UnitDef* unitOfList(ClassId list);
+const UnitDef* UnitOfList(ClassId list);
 // The position of the field named `name` ("FQtd_Registro") in `cls`, for code that is generic over
 // classes; code written for one class uses the field constants instead.
-std::optional<std::size_t> fieldIndex(ClassId cls, std::string_view name);
+std::optional<std::size_t> FieldIndex(ClassId cls, std::string_view name);
 
 }  // namespace transfer

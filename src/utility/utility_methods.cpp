@@ -110,7 +110,7 @@ std::string Checa_Parametro(TServerMethods1& module, std::string_view Parametro,
   if (Par_Antigo) {
     query.Open("SELECT * FROM PARAMETROS");
     const std::optional<std::size_t> column = query.FindColumn(key);
-    if (!column || query.row_count() == 0) {
+    if (!column || query.rowCount() == 0) {
       module.P_Gera_Log("O parâmetro " + key + " não existe!");
       return {};
     }
@@ -122,7 +122,7 @@ std::string Checa_Parametro(TServerMethods1& module, std::string_view Parametro,
     return value;
   }
   query.Open("SELECT * FROM PARAMETRO WHERE CHAVE = " + db::QuotedStr(key));
-  if (query.row_count() == 0) {
+  if (query.rowCount() == 0) {
     module.P_Gera_Log("Parâmetro não encontrado :\r\"" + key + "\"");
     return {};
   }

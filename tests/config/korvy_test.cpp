@@ -67,23 +67,23 @@ TEST(KorvyTest, EmptyPlainValuesAreWrittenEmptyAndLoadEmpty) {
 
 TEST(KorvyTest, LookupFindsEntriesByDecipheringAndSkipsWhatCannotBeDeciphered) {
   const std::string section = Crypt("C", "CONEXAO");
-  const std::string user_key = Crypt("C", "USUARIO");
-  const std::string user_value = Crypt("C", "vendas");
+  const std::string userKey = Crypt("C", "USUARIO");
+  const std::string userValue = Crypt("C", "vendas");
   const IniFile file = IniFile::FromText(
       "[SINCRONISMO]\nPORTA_SINCRONISMO=211\n[CONEXAO]\nUSUARIO=plain\n[" + section + "]\n" +
-      "NAO_HEX=1\n" + user_key + "=" + user_value + "\n");
+      "NAO_HEX=1\n" + userKey + "=" + userValue + "\n");
 
-  std::string value, stored_section, stored_key;
-  ASSERT_TRUE(config::F_CarregaKorvy(file, "USUARIO", value, stored_section, stored_key));
-  EXPECT_EQ(value, user_value);
-  EXPECT_EQ(stored_section, section);
-  EXPECT_EQ(stored_key, user_key);
+  std::string value, storedSection, storedKey;
+  ASSERT_TRUE(config::F_CarregaKorvy(file, "USUARIO", value, storedSection, storedKey));
+  EXPECT_EQ(value, userValue);
+  EXPECT_EQ(storedSection, section);
+  EXPECT_EQ(storedKey, userKey);
 
-  EXPECT_FALSE(config::F_CarregaKorvy(file, "PASS", value, stored_section, stored_key));
+  EXPECT_FALSE(config::F_CarregaKorvy(file, "PASS", value, storedSection, storedKey));
   EXPECT_EQ(value, "");
-  EXPECT_EQ(stored_section, section);  // the last pair visited
-  EXPECT_EQ(stored_key, user_key);
-  EXPECT_FALSE(config::F_CarregaKorvy(file, "usuario", value, stored_section, stored_key));
+  EXPECT_EQ(storedSection, section);  // the last pair visited
+  EXPECT_EQ(storedKey, userKey);
+  EXPECT_FALSE(config::F_CarregaKorvy(file, "usuario", value, storedSection, storedKey));
 }
 
 TEST(KorvyTest, APlainSectionBesideAnEncipheredOneAddsASecondAndTheFirstMatchWins) {
@@ -105,16 +105,16 @@ TEST(KorvyTest, StoringReplacesTheCiphertextUnderTheStoredNamesOrAddsTheEntry) {
   config::P_Cryptografia_Conexao(file);
   const std::string section = file.ReadSections()[0];
   const auto keys = file.ReadSection(section);
-  const std::string old_value = file.ReadString(section, keys[0], "");
+  const std::string oldValue = file.ReadString(section, keys[0], "");
 
   config::StoreEnciphered(file, "USUARIO", "novo");
   EXPECT_EQ(file.ReadSection(section), keys);
-  EXPECT_NE(file.ReadString(section, keys[0], ""), old_value);
+  EXPECT_NE(file.ReadString(section, keys[0], ""), oldValue);
   EXPECT_EQ(config::LoadEnciphered(IniFile(path), "USUARIO"), "novo");
 
   // SERVER was never written: the entered value gets its own entry in the same section.
-  IniFile without_server(path);
-  config::StoreEnciphered(without_server, "SERVER", "ERP");
+  IniFile withoutServer(path);
+  config::StoreEnciphered(withoutServer, "SERVER", "ERP");
   EXPECT_EQ(IniFile(path).ReadSections().size(), 1u);
   EXPECT_EQ(config::LoadEnciphered(IniFile(path), "SERVER"), "ERP");
 }

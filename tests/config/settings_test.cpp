@@ -9,16 +9,16 @@ using config::IniFile;
 
 TEST(SettingsTest, TheServiceSectionOverridesTheDefaults) {
   config::ProcessSettings settings;
-  EXPECT_EQ(settings.system_folder, "/etc/SyncService_Calvet/");
-  EXPECT_FALSE(settings.tcp_port);
+  EXPECT_EQ(settings.systemFolder, "/etc/SyncService_Calvet/");
+  EXPECT_FALSE(settings.tcpPort);
   const std::string key(97, 'Q');
   config::ApplySettingsSection(
       IniFile::FromText("[SERVICO]\nDRIVER_ORACLE=Oracle 19 ODBC driver\nPORTA_TCP=14604\n"
                         "CHAVE_CRIPTOGRAFIA=" + key + "[\n"),
       settings);
-  EXPECT_EQ(settings.oracle_driver, "Oracle 19 ODBC driver");
-  EXPECT_EQ(settings.tcp_port, 14604);
-  EXPECT_EQ(settings.cipher_key, key + "[");
+  EXPECT_EQ(settings.oracleDriver, "Oracle 19 ODBC driver");
+  EXPECT_EQ(settings.tcpPort, 14604);
+  EXPECT_EQ(settings.cipherKey, key + "[");
 }
 
 TEST(SettingsTest, MalformedSettingsAreRefusedNamingTheSetting) {

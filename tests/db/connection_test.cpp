@@ -23,7 +23,7 @@ std::string Count(db::Connection& c, const std::string& table) {
 
 TEST(ConnectionString, OracleNetServiceNameUsesTheOracleDriver) {
   db::ConnectOptions o;
-  o.oracle_driver = "Oracle in instantclient_19_8";
+  o.oracleDriver = "Oracle in instantclient_19_8";
   EXPECT_EQ(db::BuildConnectionString("ERP", "vendas", "s;e}cret", o),
             "DRIVER={Oracle in instantclient_19_8};DBQ=ERP;UID=vendas;PWD={s;e}}cret};");
 }
@@ -38,8 +38,8 @@ TEST(ConnectionString, CompleteStringKeepsItsOwnCredentials) {
 TEST(Connection, MissingOracleDriverSaysSoAndNamesTheSetting) {
   db::Connection c;
   db::ConnectOptions o;
-  o.oracle_driver = "Oracle 19 ODBC driver (not installed here)";
-  o.oracle_driver_setting = "OracleDriver";
+  o.oracleDriver = "Oracle 19 ODBC driver (not installed here)";
+  o.oracleDriverSetting = "OracleDriver";
   try {
     c.Connect("ERPPROD", "user", "pass", o);
     FAIL() << "connected without an Oracle driver";
@@ -56,13 +56,13 @@ TEST(Connection, MissingOracleDriverSaysSoAndNamesTheSetting) {
 TEST(Connection, OracleConnectSetsNlsLangAndTnsAdminFirst) {
   db::Connection c;
   db::ConnectOptions o;
-  o.oracle_driver = "no such driver";
-  o.tns_admin = "/srv/sync";
+  o.oracleDriver = "no such driver";
+  o.tnsAdmin = "/srv/sync";
   // The driver check comes first, so nothing is set when the driver is missing...
   ::unsetenv("NLS_LANG");
   EXPECT_THROW(c.Connect("ERP", "u", "p", o), db::Error);
   // ...and with an installed driver that is not Oracle's the variables are set before connecting.
-  o.oracle_driver = "PostgreSQL Unicode";
+  o.oracleDriver = "PostgreSQL Unicode";
   EXPECT_THROW(c.Connect("ERP", "u", "p", o), db::Error);
   ASSERT_NE(std::getenv("NLS_LANG"), nullptr);
   EXPECT_EQ(std::string(std::getenv("NLS_LANG")).rfind("BRAZILIAN PORTUGUESE_BRAZIL.", 0), 0u);
@@ -118,8 +118,8 @@ TEST(Connection, DetectsThePostgresDialectAndAutocommits) {
   auto c = erp.Connect();
   EXPECT_TRUE(c->connected());
   EXPECT_EQ(c->dialect(), db::Dialect::kPostgres);
-  EXPECT_EQ(c->dbms_name(), "PostgreSQL");
-  EXPECT_FALSE(c->in_transaction());
+  EXPECT_EQ(c->dbmsName(), "PostgreSQL");
+  EXPECT_FALSE(c->inTransaction());
   c->Execute("INSERT INTO MODULO_MOBILE (CD_MODULO_MOBILE, DESCRICAO) VALUES (1, 'Vendas')");
   auto other = erp.Connect();
   EXPECT_EQ(Count(*other, "MODULO_MOBILE"), "1");  // autocommit: visible at once
@@ -141,12 +141,12 @@ TEST(Transactions, RollbackKeepsNothing) {
   ErpDatabase erp;
   auto c = erp.Connect();
   c->Begin();
-  EXPECT_TRUE(c->in_transaction());
+  EXPECT_TRUE(c->inTransaction());
   c->Execute("INSERT INTO MODULO_MOBILE (CD_MODULO_MOBILE, DESCRICAO) VALUES (1, 'Vendas')");
   c->Execute("INSERT INTO MODULO_MOBILE (CD_MODULO_MOBILE, DESCRICAO) VALUES (2, 'Logística')");
   EXPECT_EQ(Count(*c, "MODULO_MOBILE"), "2");
   c->Rollback();
-  EXPECT_FALSE(c->in_transaction());
+  EXPECT_FALSE(c->inTransaction());
   EXPECT_EQ(Count(*c, "MODULO_MOBILE"), "0");
   // Autocommit is back on after the rollback.
   c->Execute("INSERT INTO MODULO_MOBILE (CD_MODULO_MOBILE, DESCRICAO) VALUES (3, 'Coleta')");
@@ -246,7 +246,7 @@ TEST(Connection, OneConnectionSharedByThreadsIsSerialised) {
       for (int i = 0; i < 20; ++i) {
         db::Query q(*c);
         q.Open("SELECT 1 X FROM DUAL");
-        if (q.row_count() == 1) ++ok;
+        if (q.rowCount() == 1) ++ok;
       }
     });
   for (auto& th : threads) th.join();
@@ -264,7 +264,7 @@ TEST(Connection, FailedConnectionIsTriedAgainByTheNextStatement) {
   EXPECT_THROW(c.Connect(erp.settings().ConnectionString(late), "", ""), db::Error);
   EXPECT_FALSE(c.connected());
   EXPECT_THROW(db::Query(c).Open("SELECT 1 X FROM DUAL"), db::Error);  // still no database
-  erp.Exec("CREATE DATABASE " + late + " TEMPLATE " + erp.settings().template_name + " STRATEGY FILE_COPY");
+  erp.Exec("CREATE DATABASE " + late + " TEMPLATE " + erp.settings().templateName + " STRATEGY FILE_COPY");
   {
     db::Query q(c);
     q.Open("SELECT 1 X FROM DUAL");

@@ -9,9 +9,9 @@ namespace {
 using db::Value;
 using testsupport::ErpDatabase;
 
-std::string One(db::Connection& c, const std::string& native_sql) {
+std::string One(db::Connection& c, const std::string& nativeSql) {
   db::Query q(c);
-  q.Open(native_sql, {}, db::Sql::kNative);
+  q.Open(nativeSql, {}, db::Sql::kNative);
   return q.row(0).Text(q.columns()[0].name);
 }
 
@@ -50,7 +50,7 @@ TEST(ErpSchema, VerificaParametroPrefersTheLongValue) {
   EXPECT_EQ(One(*c, "SELECT F_VERIFICA_PARAMETRO('LONGO')"), "valor longo");
   db::Query q(*c);
   q.Open("SELECT F_VERIFICA_PARAMETRO('AUSENTE') V", {}, db::Sql::kNative);
-  EXPECT_TRUE(q.row(0)["V"].is_null());
+  EXPECT_TRUE(q.row(0)["V"].isNull());
 }
 
 TEST(ErpSchema, CriptIsItsOwnInverse) {
@@ -100,7 +100,7 @@ TEST(ErpSchema, AccessTablesExist) {
          "JOIN OPERADOR_MODULO_MOBILE OM ON OM.CD_OPERADOR = O.CD_OPERADOR "
          "JOIN MODULO_MOBILE M ON M.CD_MODULO_MOBILE = OM.CD_MODULO_MOBILE",
          {}, db::Sql::kNative);
-  ASSERT_EQ(q.row_count(), 1u);
+  ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.row(0).Text("SENHA"), "abc");
   EXPECT_EQ(q.row(0).Text("CD_ESTOQUE"), "10");
   EXPECT_EQ(q.row(0).Text("DESCRICAO"), "Vendas");

@@ -32,8 +32,8 @@ TEST_F(QueryTest, FetchesAllRowsWithUpperCaseColumns) {
   db::Query q(*conn_);
   q.Open("SELECT cd, ds AS descricao, vl FROM amostra ORDER BY cd");
   EXPECT_TRUE(q.active());
-  ASSERT_EQ(q.row_count(), 3u);
-  ASSERT_EQ(q.column_count(), 3u);
+  ASSERT_EQ(q.rowCount(), 3u);
+  ASSERT_EQ(q.columnCount(), 3u);
   EXPECT_EQ(q.columns()[0].name, "CD");
   EXPECT_EQ(q.columns()[1].name, "DESCRICAO");
   EXPECT_EQ(q.columns()[2].kind, Value::Kind::kNumber);
@@ -48,7 +48,7 @@ TEST_F(QueryTest, FetchesAllRowsWithUpperCaseColumns) {
   EXPECT_EQ(q.Field("DESCRICAO").text(), "Pão de queijo");
   q.Close();
   EXPECT_FALSE(q.active());
-  EXPECT_EQ(q.row_count(), 0u);
+  EXPECT_EQ(q.rowCount(), 0u);
 }
 
 TEST_F(QueryTest, RendersDatabaseValuesForDevices) {
@@ -65,15 +65,15 @@ TEST_F(QueryTest, RendersDatabaseValuesForDevices) {
   EXPECT_EQ(r2.Text("FL"), "0,00000015");
   EXPECT_EQ(r3.Text("FL"), "-2");
   EXPECT_EQ(r3.Text("DS"), "");
-  EXPECT_TRUE(r3["DS"].is_null());
-  EXPECT_TRUE(r1["DT"].is_datetime());
+  EXPECT_TRUE(r3["DS"].isNull());
+  EXPECT_TRUE(r1["DT"].isDatetime());
   EXPECT_EQ(r2.Text("DS"), "Açaí 'grande'");
 }
 
 TEST_F(QueryTest, NamedParametersBindByName) {
   db::Query q(*conn_);
   q.Open("SELECT DS FROM AMOSTRA WHERE CD = :COD OR CD = :cod + 1 ORDER BY CD", {{"Cod", Value::Text("1")}});
-  ASSERT_EQ(q.row_count(), 2u);
+  ASSERT_EQ(q.rowCount(), 2u);
   EXPECT_EQ(q.row(1).Text("DS"), "Açaí 'grande'");
   q.Open("SELECT REPLACE(:STRING, :OLD, :NEW) LOTE FROM DUAL",
          {{"STRING", Value::Text("L-0001")}, {"OLD", Value::Text("0001")}, {"NEW", Value::Text("0002")}});
@@ -83,7 +83,7 @@ TEST_F(QueryTest, NamedParametersBindByName) {
   q.Open("SELECT COUNT(*) QTD FROM AMOSTRA WHERE DT = :D",
          {{"D", Value::FromDateTime(db::DateTime{2024, 12, 31, 0, 0, 0, 0})}});
   EXPECT_EQ(q.row(0).Text("QTD"), "1");
-  EXPECT_NE(q.sent_text().find('?'), std::string::npos);
+  EXPECT_NE(q.sentText().find('?'), std::string::npos);
 }
 
 TEST_F(QueryTest, MissingParameterValueIsAnError) {
@@ -138,17 +138,17 @@ TEST_F(QueryTest, ManyRowsInBlocksKeepOrderNullsAndKinds) {
          "CASE WHEN g % 5 = 0 THEN NULL ELSE timestamp '2024-01-01' + g * interval '1 hour' END AS d "
          "FROM generate_series(1, 200) g ORDER BY g",
          {}, db::Sql::kNative);
-  ASSERT_EQ(q.row_count(), 200u);
+  ASSERT_EQ(q.rowCount(), 200u);
   for (std::size_t i = 0; i < 200; ++i) {
     const int g = static_cast<int>(i) + 1;
     const auto row = q.row(i);
     ASSERT_EQ(row.Text("N"), std::to_string(g));
-    EXPECT_EQ(row["T"].is_null(), g % 3 == 0) << g;
+    EXPECT_EQ(row["T"].isNull(), g % 3 == 0) << g;
     if (g % 3 != 0) {
       EXPECT_EQ(row.Text("T"), "linha " + std::to_string(g));
     }
     EXPECT_EQ(db::AsFloat(row["V"]), g / 4.0);
-    EXPECT_EQ(row["D"].is_null(), g % 5 == 0) << g;
+    EXPECT_EQ(row["D"].isNull(), g % 5 == 0) << g;
   }
   EXPECT_EQ(q.row(0).Text("D"), "01/01/2024 01:00:00");
   EXPECT_EQ(q.row(23).Text("D"), "02/01/2024");
@@ -159,7 +159,7 @@ TEST_F(QueryTest, ValuesLongerThanTheDescribedSizeArriveWhole) {
   db::Query q(*conn_);
   q.Open("SELECT g AS n, repeat('ç', g * 100)::varchar AS v FROM generate_series(1, 70) g ORDER BY g", {},
          db::Sql::kNative);
-  ASSERT_EQ(q.row_count(), 70u);
+  ASSERT_EQ(q.rowCount(), 70u);
   for (std::size_t i = 0; i < 70; ++i) {
     std::string expected;
     for (std::size_t k = 0; k < (i + 1) * 100; ++k) expected += "ç";
@@ -177,8 +177,8 @@ TEST_F(QueryTest, BinaryColumnsArriveAsBytes) {
 TEST_F(QueryTest, EmptyResultHasColumnsAndNoRows) {
   db::Query q(*conn_);
   q.Open("SELECT CD, DS FROM AMOSTRA WHERE 1 = 0");
-  EXPECT_EQ(q.row_count(), 0u);
-  EXPECT_EQ(q.column_count(), 2u);
+  EXPECT_EQ(q.rowCount(), 0u);
+  EXPECT_EQ(q.columnCount(), 2u);
   EXPECT_EQ(q.begin(), q.end());
   EXPECT_THROW(q.Field("CD"), db::Error);
 }
@@ -193,7 +193,7 @@ TEST_F(QueryTest, OracleTextPassesTheTranslatorHookOnce) {
   const std::string oracle = "SELECT CD FROM AMOSTRA WHERE CD = 1";
   db::Query q(*conn_);
   q.Open(oracle);
-  EXPECT_EQ(q.sent_text(), db::TranslateOracleToPostgres(oracle));
+  EXPECT_EQ(q.sentText(), db::TranslateOracleToPostgres(oracle));
   EXPECT_EQ(conn_->PrepareText(oracle), db::TranslateOracleToPostgres(oracle));
   EXPECT_EQ(conn_->PrepareText(oracle, db::Sql::kNative), oracle);
 }
@@ -202,7 +202,7 @@ TEST_F(QueryTest, NativeModeSendsTextUnchanged) {
   db::Query q(*conn_);
   q.Open("SELECT 1::int AS x, 'a'::text AS y", {}, db::Sql::kNative);
   EXPECT_EQ(q.row(0).Text("X"), "1");
-  EXPECT_EQ(q.sent_text(), "SELECT 1::int AS x, 'a'::text AS y");
+  EXPECT_EQ(q.sentText(), "SELECT 1::int AS x, 'a'::text AS y");
 }
 
 TEST_F(QueryTest, SequencesGiveIncreasingValues) {

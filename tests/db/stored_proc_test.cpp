@@ -50,7 +50,7 @@ class StoredProcTest : public ::testing::Test {
 TEST_F(StoredProcTest, DescribesParametersByPosition) {
   db::StoredProc p(*conn_);
   p.Prepare("PCK_TESTE.P_GERA");
-  ASSERT_EQ(p.param_count(), 7u);
+  ASSERT_EQ(p.paramCount(), 7u);
   EXPECT_EQ(p.param(0).direction, ParamDirection::kInput);
   EXPECT_EQ(p.param(0).name, "P_TIPO");
   EXPECT_EQ(p.param(1).kind, Value::Kind::kNumber);
@@ -73,16 +73,16 @@ TEST_F(StoredProcTest, OutputsAreReadBackByPosition) {
   p.SetInteger(5, 41);
   p.Execute();
   EXPECT_EQ(db::RenderForDevice(p.Get(3)), "1012,5");
-  EXPECT_TRUE(p.Get(4).is_null());
+  EXPECT_TRUE(p.Get(4).isNull());
   EXPECT_EQ(db::RenderForDevice(p.Get(5)), "42");
   // Unset position 6 went as null; the inputs stay as set.
   db::Query q(*conn_);
   q.Open("SELECT TIPO, VALOR, DATA, EXTRA FROM CHAMADA");
-  ASSERT_EQ(q.row_count(), 1u);
+  ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.row(0).Text("TIPO"), "C");
   EXPECT_EQ(q.row(0).Text("VALOR"), "12,5");
   EXPECT_EQ(q.row(0).Text("DATA"), "31/12/2024 10:00:00");
-  EXPECT_TRUE(q.row(0)["EXTRA"].is_null());
+  EXPECT_TRUE(q.row(0)["EXTRA"].isNull());
   EXPECT_EQ(p.Get(0).text(), "C");
 }
 
@@ -93,7 +93,7 @@ TEST_F(StoredProcTest, ErrorTextOutputReportsFailure) {
   p.SetInteger(1, 0);
   p.Execute();
   EXPECT_EQ(p.Get(4).text(), "Tipo não informado");
-  EXPECT_TRUE(p.Get(3).is_null());
+  EXPECT_TRUE(p.Get(3).isNull());
 }
 
 TEST_F(StoredProcTest, ValuesPersistBetweenExecutions) {
@@ -106,13 +106,13 @@ TEST_F(StoredProcTest, ValuesPersistBetweenExecutions) {
   p.Execute();  // the INOUT position now holds the returned 1
   EXPECT_EQ(db::RenderForDevice(p.Get(5)), "2");
   p.ClearValues();
-  EXPECT_TRUE(p.Get(0).is_null());
+  EXPECT_TRUE(p.Get(0).isNull());
 }
 
 TEST_F(StoredProcTest, UnpackagedProcedureLivesInTheErpSchema) {
   db::StoredProc p(*conn_);
   p.Prepare("P_SEM_PACOTE");
-  ASSERT_EQ(p.param_count(), 2u);
+  ASSERT_EQ(p.paramCount(), 2u);
   p.SetInteger(0, 7);
   p.Execute();
   EXPECT_EQ(p.Get(1).text(), "recebi 7 e nada");
@@ -124,7 +124,7 @@ TEST_F(StoredProcTest, UnpackagedProcedureLivesInTheErpSchema) {
 TEST_F(StoredProcTest, ProcedureWithoutParameters) {
   db::StoredProc p(*conn_);
   p.Prepare("PCK_TESTE.P_VAZIA");
-  EXPECT_EQ(p.param_count(), 0u);
+  EXPECT_EQ(p.paramCount(), 0u);
   p.Execute();
   db::Query q(*conn_);
   q.Open("SELECT COUNT(*) QTD FROM CHAMADA WHERE TIPO = 'vazia'");

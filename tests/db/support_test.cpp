@@ -26,23 +26,23 @@ TEST(TestSupport, MissingEnvironmentFailsTheTestWithAClearMessage) {
 }
 
 TEST(TestSupport, EachDatabaseIsFreshAndDroppedAfterwards) {
-  std::string first_name;
+  std::string firstName;
   {
     testsupport::ErpDatabase a;
     testsupport::ErpDatabase b;
     EXPECT_NE(a.name(), b.name());
     a.Exec("INSERT INTO modulo_mobile VALUES (1, 'só em a')");
-    auto conn_b = b.Connect();
-    db::Query q(*conn_b);
+    auto connB = b.Connect();
+    db::Query q(*connB);
     q.Open("SELECT COUNT(*) QTD FROM MODULO_MOBILE");
     EXPECT_EQ(q.row(0).Text("QTD"), "0");
-    EXPECT_NE(a.connection_string().find("Database=" + a.name() + ";"), std::string::npos);
-    first_name = a.name();
+    EXPECT_NE(a.connectionString().find("Database=" + a.name() + ";"), std::string::npos);
+    firstName = a.name();
   }
   testsupport::ErpDatabase c;
-  auto conn_c = c.Connect();
-  db::Query q(*conn_c);
-  q.Open("SELECT COUNT(*) QTD FROM pg_database WHERE datname = '" + first_name + "'", {}, db::Sql::kNative);
+  auto connC = c.Connect();
+  db::Query q(*connC);
+  q.Open("SELECT COUNT(*) QTD FROM pg_database WHERE datname = '" + firstName + "'", {}, db::Sql::kNative);
   EXPECT_EQ(q.row(0).Text("QTD"), "0");
 }
 

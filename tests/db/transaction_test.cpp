@@ -34,7 +34,7 @@ TEST_F(TransactionTest, CommitKeepsTheWorkAndLeavingTheScopeOtherwiseUndoesIt) {
     transaction.Commit();
   }
   EXPECT_EQ(Count(*connection_), "1");
-  EXPECT_FALSE(connection_->in_transaction());
+  EXPECT_FALSE(connection_->inTransaction());
 
   try {
     db::Transaction transaction(*connection_);
@@ -43,13 +43,13 @@ TEST_F(TransactionTest, CommitKeepsTheWorkAndLeavingTheScopeOtherwiseUndoesIt) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(Count(*connection_), "1");
-  EXPECT_FALSE(connection_->in_transaction());
+  EXPECT_FALSE(connection_->inTransaction());
 
   {
     db::Transaction transaction(*connection_);
     connection_->ExecuteNative("INSERT INTO unit_of_work VALUES (3)");
     transaction.Rollback();
-    EXPECT_FALSE(transaction.open());
+    EXPECT_FALSE(transaction.Open());
   }
   EXPECT_EQ(Count(*connection_), "1");
 }

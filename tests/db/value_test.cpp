@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Value, NullRendersEmpty) {
   EXPECT_EQ(RenderForDevice(Value()), "");
-  EXPECT_TRUE(Value::Null().is_null());
+  EXPECT_TRUE(Value::Null().isNull());
 }
 
 TEST(Value, TextUnchanged) {

@@ -38,7 +38,7 @@ constexpr const char* kOperators =
 
 std::map<std::string, const transfer::Record*> ByCode(const transfer::List& list) {
   std::map<std::string, const transfer::Record*> byCode;
-  for (const transfer::Record* element : list.items()) byCode[element->get(TOperador::FCd_Operador)] = element;
+  for (const transfer::Record* element : list.items()) byCode[element->Get(TOperador::FCd_Operador)] = element;
   return byCode;
 }
 
@@ -65,29 +65,29 @@ TEST_F(OperatorList, PageListsActiveMobileOperatorsWithEveryField) {
   ASSERT_TRUE(byCode.count("1") && byCode.count("2") && byCode.count("3")) << answer.body;
 
   const transfer::Record& ana = *byCode["1"];
-  EXPECT_EQ(ana.get(TOperador::FNo_Operador), "Ana");
-  EXPECT_EQ(ana.get(TOperador::FSenha), "s3nh@");
-  EXPECT_EQ(ana.get(TOperador::FSupervisao), "S");
-  EXPECT_EQ(ana.get(TOperador::FNivel_Aprovacao), "3");
-  EXPECT_EQ(ana.get(TOperador::FCd_Categoria), "7");
-  EXPECT_EQ(ana.get(TOperador::FTabela_Preco), "5");
-  EXPECT_EQ(ana.get(TOperador::FCd_Estoque), "1");
-  EXPECT_EQ(ana.get(TOperador::FAo_Libera_Rel_Comissao), "S");
-  EXPECT_EQ(ana.get(TOperador::FAo_Ordem_Sequencial), "N");
-  EXPECT_EQ(ana.get(TOperador::FQtd_Registro), "");
+  EXPECT_EQ(ana.Get(TOperador::FNo_Operador), "Ana");
+  EXPECT_EQ(ana.Get(TOperador::FSenha), "s3nh@");
+  EXPECT_EQ(ana.Get(TOperador::FSupervisao), "S");
+  EXPECT_EQ(ana.Get(TOperador::FNivel_Aprovacao), "3");
+  EXPECT_EQ(ana.Get(TOperador::FCd_Categoria), "7");
+  EXPECT_EQ(ana.Get(TOperador::FTabela_Preco), "5");
+  EXPECT_EQ(ana.Get(TOperador::FCd_Estoque), "1");
+  EXPECT_EQ(ana.Get(TOperador::FAo_Libera_Rel_Comissao), "S");
+  EXPECT_EQ(ana.Get(TOperador::FAo_Ordem_Sequencial), "N");
+  EXPECT_EQ(ana.Get(TOperador::FQtd_Registro), "");
 
   const transfer::Record& bruno = *byCode["2"];
-  EXPECT_EQ(bruno.get(TOperador::FSenha), "1234");
-  EXPECT_EQ(bruno.get(TOperador::FTabela_Preco), "9") << "falls back to the TAB_PRECO_UTIL parameter";
-  EXPECT_EQ(bruno.get(TOperador::FCd_Estoque), "0") << "principal stock outside the default company";
-  EXPECT_EQ(bruno.get(TOperador::FAo_Ordem_Sequencial), "S");
+  EXPECT_EQ(bruno.Get(TOperador::FSenha), "1234");
+  EXPECT_EQ(bruno.Get(TOperador::FTabela_Preco), "9") << "falls back to the TAB_PRECO_UTIL parameter";
+  EXPECT_EQ(bruno.Get(TOperador::FCd_Estoque), "0") << "principal stock outside the default company";
+  EXPECT_EQ(bruno.Get(TOperador::FAo_Ordem_Sequencial), "S");
 
   const transfer::Record& carla = *byCode["3"];
-  EXPECT_EQ(carla.get(TOperador::FCd_Estoque), "0") << "no stock at all";
-  EXPECT_EQ(carla.get(TOperador::FSenha), "");
-  EXPECT_EQ(carla.get(TOperador::FNivel_Aprovacao), "");
+  EXPECT_EQ(carla.Get(TOperador::FCd_Estoque), "0") << "no stock at all";
+  EXPECT_EQ(carla.Get(TOperador::FSenha), "");
+  EXPECT_EQ(carla.Get(TOperador::FNivel_Aprovacao), "");
 
-  for (const transfer::Record* element : answer.list->items()) EXPECT_EQ(element->get(TOperador::FAo_Ambiental), "S");
+  for (const transfer::Record* element : answer.list->items()) EXPECT_EQ(element->Get(TOperador::FAo_Ambiental), "S");
 }
 
 TEST_F(OperatorList, EnvironmentalFlagOnlyInThePageFormAndCountCountsOnly) {
@@ -96,17 +96,17 @@ TEST_F(OperatorList, EnvironmentalFlagOnlyInThePageFormAndCountCountsOnly) {
     ASSERT_EQ(all.status, 200) << all.body;
     ASSERT_EQ(all.list->items().size(), 3u);
     for (const transfer::Record* element : all.list->items()) {
-      EXPECT_EQ(element->get(TOperador::FAo_Ambiental), "") << vTipo;
-      EXPECT_FALSE(element->get(TOperador::FNo_Operador).empty());
+      EXPECT_EQ(element->Get(TOperador::FAo_Ambiental), "") << vTipo;
+      EXPECT_FALSE(element->Get(TOperador::FNo_Operador).empty());
     }
   }
   liststest::ListAnswer count = Operadores("T");
   ASSERT_EQ(count.status, 200) << count.body;
   ASSERT_EQ(count.list->items().size(), 1u);
   const transfer::Record& element = *count.list->items()[0];
-  EXPECT_EQ(element.get(TOperador::FQtd_Registro), "3");
-  EXPECT_EQ(element.get(TOperador::FAo_Ambiental), "");
-  EXPECT_EQ(element.get(TOperador::FCd_Operador), "");
+  EXPECT_EQ(element.Get(TOperador::FQtd_Registro), "3");
+  EXPECT_EQ(element.Get(TOperador::FAo_Ambiental), "");
+  EXPECT_EQ(element.Get(TOperador::FCd_Operador), "");
 }
 
 TEST_F(OperatorList, LogsEachOperatorAndTheClosingPair) {
@@ -154,7 +154,7 @@ TEST(OperatorPasswordKey, TheKeyIsASettingSplicedAsQuotedText) {
       CallList(client, "GetJSONListaOperador", {"", "", "X", "0", "0"}, transfer::TListaOperador::Class);
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
-  EXPECT_EQ(answer.list->items()[0]->get(TOperador::FSenha), "abc");
+  EXPECT_EQ(answer.list->items()[0]->Get(TOperador::FSenha), "abc");
 }
 
 TEST(ModuleMatrix, PairsEveryActiveMobileOperatorWithEveryModuleByNameThenDescription) {
@@ -169,15 +169,15 @@ TEST(ModuleMatrix, PairsEveryActiveMobileOperatorWithEveryModuleByNameThenDescri
   HttpClient client(server->http());
   liststest::ListAnswer count = CallList(client, "GetJSONListaModulo", {"", "", "T", "0", "0"}, transfer::TListaModulo::Class);
   ASSERT_EQ(count.status, 200) << count.body;
-  EXPECT_EQ(count.list->items()[0]->get(transfer::TModulo::FQtd_Registro), "12");
+  EXPECT_EQ(count.list->items()[0]->Get(transfer::TModulo::FQtd_Registro), "12");
 
   liststest::ListAnswer all = CallList(client, "GetListaModulo", {"", "", "", "0", "0"}, transfer::TListaModulo::Class);
   ASSERT_EQ(all.status, 200) << all.body;
   ASSERT_TRUE(all.list);
   std::vector<std::string> rows;
   for (const transfer::Record* e : all.list->items()) {
-    rows.push_back(e->get(transfer::TModulo::FCd_Operador) + " " + e->get(transfer::TModulo::FCd_Modulo) + " " +
-                   e->get(transfer::TModulo::FDescricao) + " " + e->get(transfer::TModulo::FAcesso));
+    rows.push_back(e->Get(transfer::TModulo::FCd_Operador) + " " + e->Get(transfer::TModulo::FCd_Modulo) + " " +
+                   e->Get(transfer::TModulo::FDescricao) + " " + e->Get(transfer::TModulo::FAcesso));
   }
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "20 2 Coleta N", "20 4 Inventario N", "20 3 Logistica S", "20 1 Vendas S",   //
@@ -196,7 +196,7 @@ constexpr const char* kParameters =
 
 std::map<std::string, std::string> KeyValues(const transfer::List& list) {
   std::map<std::string, std::string> values;
-  for (const transfer::Record* e : list.items()) values[e->get(transfer::TParametro::FChave)] = e->get(transfer::TParametro::FValor);
+  for (const transfer::Record* e : list.items()) values[e->Get(transfer::TParametro::FChave)] = e->Get(transfer::TParametro::FValor);
   return values;
 }
 
@@ -232,8 +232,8 @@ TEST(ParameterList, ChoosesTheStatementByModuleExactly) {
     ASSERT_EQ(answer.status, 200) << answer.body;
     ASSERT_TRUE(answer.list) << other;
     ASSERT_EQ(answer.list->items().size(), 1u) << other;
-    EXPECT_EQ(answer.list->items()[0]->get(transfer::TParametro::FChave), "");
-    EXPECT_EQ(answer.list->items()[0]->get(transfer::TParametro::FValor), "");
+    EXPECT_EQ(answer.list->items()[0]->Get(transfer::TParametro::FChave), "");
+    EXPECT_EQ(answer.list->items()[0]->Get(transfer::TParametro::FValor), "");
   }
 
   const std::vector<std::string> log = LogTexts(*server);
@@ -279,9 +279,9 @@ TEST(BasicData, OneRowWithTodayAndTheControlDate) {
     ASSERT_TRUE(answer.list);
     ASSERT_EQ(answer.list->items().size(), 1u);
     const transfer::Record& e = *answer.list->items()[0];
-    EXPECT_EQ(e.get(transfer::TDadosBasico::FDataControle), today.row(0).Text("CONTROLE"));
+    EXPECT_EQ(e.Get(transfer::TDadosBasico::FDataControle), today.row(0).Text("CONTROLE"));
     // Today in the database's default date format (Brazilian: DD/MM/RR).
-    EXPECT_EQ(e.get(transfer::TDadosBasico::FData), today.row(0).Text("HOJE"));
+    EXPECT_EQ(e.Get(transfer::TDadosBasico::FData), today.row(0).Text("HOJE"));
   }
   const std::vector<std::string> log = LogTexts(*server);
   ASSERT_GE(log.size(), 3u);
@@ -299,7 +299,7 @@ TEST(BasicData, WithoutTheParameterTheControlDateIsToday) {
   liststest::ListAnswer answer = CallList(client, "GetJSONListaDadosBasico", {"", ""}, transfer::TListaDadosBasico::Class);
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
-  EXPECT_EQ(answer.list->items()[0]->get(transfer::TDadosBasico::FDataControle), today.row(0).Text("HOJE"));
+  EXPECT_EQ(answer.list->items()[0]->Get(transfer::TDadosBasico::FDataControle), today.row(0).Text("HOJE"));
 }
 
 TEST(DynamicFields, CarryTheSalesOrderParameters) {
@@ -311,10 +311,10 @@ TEST(DynamicFields, CarryTheSalesOrderParameters) {
   ASSERT_TRUE(answer.list);
   ASSERT_EQ(answer.list->items().size(), 1u);
   const transfer::Record& e = *answer.list->items()[0];
-  EXPECT_EQ(e.get(transfer::TDinamico::FAo_Obriga), "S");
-  EXPECT_EQ(e.get(transfer::TDinamico::FDinamico1), "Pedido do cliente");
-  EXPECT_EQ(e.get(transfer::TDinamico::FDinamico2), "Comprador");
-  EXPECT_EQ(e.get(transfer::TDinamico::FQtd_Paginacao_Produto), "50");
+  EXPECT_EQ(e.Get(transfer::TDinamico::FAo_Obriga), "S");
+  EXPECT_EQ(e.Get(transfer::TDinamico::FDinamico1), "Pedido do cliente");
+  EXPECT_EQ(e.Get(transfer::TDinamico::FDinamico2), "Comprador");
+  EXPECT_EQ(e.Get(transfer::TDinamico::FQtd_Paginacao_Produto), "50");
   const std::vector<std::string> log = LogTexts(*server);
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             (std::vector<std::string>{"Obtendo campos dinâmicos para venda", "Campos dinâmicos - Processo Finalizado.",
@@ -335,11 +335,11 @@ TEST(DemoData, AnswersTheDocumentedCounts) {
   liststest::ListAnswer operadores =
       CallList(client, "GetJSONListaOperador", {"12/12/2026", "1", "T", "0", "0"}, transfer::TListaOperador::Class);
   ASSERT_EQ(operadores.status, 200) << operadores.body;
-  EXPECT_EQ(operadores.list->items()[0]->get(TOperador::FQtd_Registro), "3");
+  EXPECT_EQ(operadores.list->items()[0]->Get(TOperador::FQtd_Registro), "3");
   liststest::ListAnswer modulos =
       CallList(client, "GetJSONListaModulo", {"12/12/2026", "1", "T", "0", "0"}, transfer::TListaModulo::Class);
   ASSERT_EQ(modulos.status, 200) << modulos.body;
-  EXPECT_EQ(modulos.list->items()[0]->get(transfer::TModulo::FQtd_Registro), "21");
+  EXPECT_EQ(modulos.list->items()[0]->Get(transfer::TModulo::FQtd_Registro), "21");
   liststest::ListAnswer pagina =
       CallList(client, "GetJSONListaModulo", {"12/12/2026", "1", "I", "1", "7"}, transfer::TListaModulo::Class);
   ASSERT_EQ(pagina.status, 200) << pagina.body;

@@ -16,7 +16,7 @@ std::unique_ptr<rpctest::TestServer> StartServer(const lists::AccessListSettings
 
 ListAnswer CallList(rpctest::HttpClient& client, const std::string& method, std::initializer_list<std::string> args,
                     transfer::ClassId listClass) {
-  rpctest::HttpReply reply = client.get(rpctest::restPath(method, args));
+  rpctest::HttpReply reply = client.Get(rpctest::RestPath(method, args));
   ListAnswer answer{reply.status, reply.body, nullptr};
   if (reply.status != 200) return answer;
   rapidjson::Document document;
@@ -26,12 +26,12 @@ ListAnswer CallList(rpctest::HttpClient& client, const std::string& method, std:
     ADD_FAILURE() << "not a result answer: " << reply.body;
     return answer;
   }
-  answer.list = transfer::readJSON(document["result"][0], listClass);
+  answer.list = transfer::ReadJSON(document["result"][0], listClass);
   return answer;
 }
 
 std::vector<std::string> LogTexts(const rpctest::TestServer& server) {
-  const std::string log = server.log();
+  const std::string log = server.Log();
   constexpr std::string_view kSeparator = " - Erro: ";
   std::vector<std::string> texts;
   std::size_t start = 0;
@@ -48,7 +48,7 @@ std::vector<std::string> LogTexts(const rpctest::TestServer& server) {
 
 std::vector<std::string> Column(const transfer::List& list, transfer::TextField field) {
   std::vector<std::string> values;
-  for (const transfer::Record* element : list.items()) values.push_back(element->get(field));
+  for (const transfer::Record* element : list.items()) values.push_back(element->Get(field));
   return values;
 }
 

@@ -59,9 +59,9 @@ TEST_F(PagedFrame, CountFormAnswersOneElementWithTheCountOnly) {
   ASSERT_TRUE(answer.list);
   ASSERT_EQ(answer.list->items().size(), 1u);
   const transfer::Record& element = *answer.list->items()[0];
-  EXPECT_EQ(element.get(TModulo::FQtd_Registro), "1234");
+  EXPECT_EQ(element.Get(TModulo::FQtd_Registro), "1234");
   for (transfer::TextField empty : {TModulo::FCd_Modulo, TModulo::FDescricao, TModulo::FAcesso, TModulo::FCd_Operador}) {
-    EXPECT_EQ(element.get(empty), "");
+    EXPECT_EQ(element.Get(empty), "");
   }
   const std::vector<std::string> log = LogTexts(*server_);
   EXPECT_NE(std::find(log.begin(), log.end(), "Preparando para receber módulos. Total: 1234"), log.end());
@@ -92,11 +92,11 @@ TEST_F(PagedFrame, PageAndAllRowsFormsReturnTheNumberedRowsInStatementOrder) {
     for (int i : {0, c.rows / 2, c.rows - 1}) {
       const int row = c.firstRow + i;
       const transfer::Record& element = *items[i];
-      EXPECT_EQ(element.get(TModulo::FDescricao), ModuleName(row)) << "row " << row;
-      EXPECT_EQ(element.get(TModulo::FCd_Operador), row <= 617 ? "1" : "2") << "row " << row;
+      EXPECT_EQ(element.Get(TModulo::FDescricao), ModuleName(row)) << "row " << row;
+      EXPECT_EQ(element.Get(TModulo::FCd_Operador), row <= 617 ? "1" : "2") << "row " << row;
       const bool even = ((row - 1) % 617 + 1) % 2 == 0;
-      EXPECT_EQ(element.get(TModulo::FAcesso), row <= 617 && even ? "S" : "N") << "row " << row;
-      EXPECT_EQ(element.get(TModulo::FQtd_Registro), "");
+      EXPECT_EQ(element.Get(TModulo::FAcesso), row <= 617 && even ? "S" : "N") << "row " << row;
+      EXPECT_EQ(element.Get(TModulo::FQtd_Registro), "");
     }
   }
 }
@@ -132,15 +132,15 @@ TEST(PagedFrameEmpty, CountSaysZeroAndTheRowFormsAnswerNullWithTheClosingPair) {
   ASSERT_EQ(count.status, 200) << count.body;
   ASSERT_TRUE(count.list);
   ASSERT_EQ(count.list->items().size(), 1u);
-  EXPECT_EQ(count.list->items()[0]->get(TModulo::FQtd_Registro), "0");
+  EXPECT_EQ(count.list->items()[0]->Get(TModulo::FQtd_Registro), "0");
 
   for (const char* vTipo : {"I", "X"}) {
-    rpctest::HttpReply reply = client.get(rpctest::restPath("GetJSONListaModulo", {"", "", vTipo, "1", "500"}));
+    rpctest::HttpReply reply = client.Get(rpctest::RestPath("GetJSONListaModulo", {"", "", vTipo, "1", "500"}));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "{\"result\":[null]}") << vTipo;
   }
   // The object form answers the same null.
-  EXPECT_EQ(client.get(rpctest::restPath("GetListaModulo", {"", "", "I", "1", "500"})).body, "{\"result\":[null]}");
+  EXPECT_EQ(client.Get(rpctest::RestPath("GetListaModulo", {"", "", "I", "1", "500"})).body, "{\"result\":[null]}");
 
   const std::vector<std::string> log = LogTexts(*server);
   ASSERT_GE(log.size(), 3u);
@@ -154,7 +154,7 @@ TEST(PagedFrameErrors, ADatabaseErrorReachesTheCallerWithoutTheClosingPairAndThe
   Seed1234(server->erp());
   server->erp().Exec("ALTER TABLE modulo_mobile RENAME COLUMN descricao TO ds_modulo");
   HttpClient client(server->http());
-  rpctest::HttpReply reply = client.get(rpctest::restPath("GetJSONListaModulo", {"", "", "I", "1", "10"}));
+  rpctest::HttpReply reply = client.Get(rpctest::RestPath("GetJSONListaModulo", {"", "", "I", "1", "10"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_NE(reply.body.find("error"), std::string::npos) << reply.body;
   std::vector<std::string> log = LogTexts(*server);
@@ -166,7 +166,7 @@ TEST(PagedFrameErrors, ADatabaseErrorReachesTheCallerWithoutTheClosingPairAndThe
   server->erp().Exec("ALTER TABLE modulo_mobile RENAME COLUMN ds_modulo TO descricao");
   liststest::ListAnswer answer = CallList(client, "GetJSONListaModulo", {"", "", "T", "0", "0"}, kModulos);
   ASSERT_EQ(answer.status, 200) << answer.body;
-  EXPECT_EQ(answer.list->items()[0]->get(TModulo::FQtd_Registro), "1234");
+  EXPECT_EQ(answer.list->items()[0]->Get(TModulo::FQtd_Registro), "1234");
 }
 
 // The statement text a list sends: the head, the body, the key filter and the page clause.

@@ -32,7 +32,7 @@ lists::PagedList OperatorsWithModules(lists::Fragment operatorFilter) {
                 "WHERE OM.CD_MODULO_MOBILE = M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = " +
                 db::QuotedStr(row.query.row(row.row).Text("CD_OPERADOR")) + " ORDER BY M.CD_MODULO_MOBILE");
             lists::FillRows(nested, {{"CD_MODULO_MOBILE", TEnderecoCliente::FCd_Endereco}, {"DESCRICAO", TEnderecoCliente::FDs_Endereco}},
-                            [&]() -> transfer::Record& { return row.list.add(row.element, TCliente::FEnderecoCliente); });
+                            [&]() -> transfer::Record& { return row.list.Add(row.element, TCliente::FEnderecoCliente); });
           },
   };
 }
@@ -46,7 +46,7 @@ class PerRowWork : public ::testing::Test {
         "INSERT INTO modulo_mobile (cd_modulo_mobile, descricao) VALUES (1, 'Vendas'), (2, 'Coleta');"
         "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile) VALUES (1, 1), (1, 2), (3, 2)");
     session::ModuleEnvironment environment;
-    const std::string database = server_->erp().connection_string();
+    const std::string database = server_->erp().connectionString();
     environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
     module_ = std::make_unique<session::TServerMethods1>(std::move(environment));
   }
@@ -62,9 +62,9 @@ TEST_F(PerRowWork, FillsNestedArraysInTheRowFormsOnly) {
   ASSERT_EQ(result->items().size(), 3u);
   std::vector<std::string> nested;
   for (const transfer::Record* cliente : result->items()) {
-    std::string text = cliente->get(TCliente::FNome_Cliente) + ":";
+    std::string text = cliente->Get(TCliente::FNome_Cliente) + ":";
     for (const transfer::Record* e : cliente->items(TCliente::FEnderecoCliente)) {
-      text += " " + e->get(TEnderecoCliente::FCd_Endereco) + "=" + e->get(TEnderecoCliente::FDs_Endereco);
+      text += " " + e->Get(TEnderecoCliente::FCd_Endereco) + "=" + e->Get(TEnderecoCliente::FDs_Endereco);
     }
     nested.push_back(text);
   }
@@ -73,7 +73,7 @@ TEST_F(PerRowWork, FillsNestedArraysInTheRowFormsOnly) {
   args.vTipo = "T";
   result = lists::RunList(*module_, list, args);
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->items()[0]->get(TCliente::FQtd_Registro), "3");
+  EXPECT_EQ(result->items()[0]->Get(TCliente::FQtd_Registro), "3");
   EXPECT_TRUE(result->items()[0]->items(TCliente::FEnderecoCliente).empty());
 
   const std::vector<std::string> log = liststest::LogTexts(*server_);

@@ -116,7 +116,7 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
   for (auto& thread : threads) thread.join();
 
   const std::string text = ReadFile(home.path() / "LOG" / "Log_5_2024.txt");
-  const std::regex line_form("01/05/2024 10:00:00 - Erro: sessao [0-9] linha [0-9]+x{200}");
+  const std::regex lineForm("01/05/2024 10:00:00 - Erro: sessao [0-9] linha [0-9]+x{200}");
   std::vector<int> seen(kThreads * kLines, 0);
   std::size_t start = 0;
   int lines = 0;
@@ -124,7 +124,7 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
     const std::size_t end = text.find("\r\n", start);
     ASSERT_NE(end, std::string::npos);
     const std::string line = text.substr(start, end - start);
-    ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+    ASSERT_TRUE(std::regex_match(line, lineForm)) << line;
     const int t = std::stoi(line.substr(line.find("sessao ") + 7));
     const int i = std::stoi(line.substr(line.find("linha ") + 6));
     ++seen[t * kLines + i];

@@ -140,16 +140,16 @@ const std::vector<std::string> kPublished = {
     "SincronizarFotos(JSONFotos:TJSONValue) Boolean",
 };
 
-std::string typeAsPublished(const rpc::ArgSpec& arg, const std::string& expectedType) {
+std::string TypeAsPublished(const rpc::ArgSpec& arg, const std::string& expectedType) {
   // In-process objects (sender, data set, connection) share one argument kind.
   if (arg.type == rpc::ArgType::Object &&
       (expectedType == "TObject" || expectedType == "TClientDataSet" || expectedType == "TFDConnection")) {
     return expectedType;
   }
-  return rpc::argTypeName(arg.type);
+  return rpc::ArgTypeName(arg.type);
 }
 
-std::string describe(const rpc::MethodSpec& method, const std::string& expected) {
+std::string Describe(const rpc::MethodSpec& method, const std::string& expected) {
   std::string text = method.name + "(";
   std::size_t search = expected.find('(') + 1;
   for (std::size_t i = 0; i < method.args.size(); ++i) {
@@ -160,21 +160,21 @@ std::string describe(const rpc::MethodSpec& method, const std::string& expected)
     const std::string expectedType = colon == std::string::npos ? "" : expected.substr(colon + 1, end - colon - 1);
     search = end == std::string::npos ? expected.size() : end + 1;
     if (i) text += ", ";
-    text += (arg.out ? "out " : "") + arg.name + ":" + typeAsPublished(arg, expectedType);
+    text += (arg.out ? "out " : "") + arg.name + ":" + TypeAsPublished(arg, expectedType);
   }
   return text + ") " + method.resultType;
 }
 
 TEST(Catalogue, PublishesEveryMethodInOrderWithItsSignature) {
-  const auto& catalogue = rpc::catalogue();
+  const auto& catalogue = rpc::Catalogue();
   ASSERT_EQ(catalogue.size(), kPublished.size());
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    EXPECT_EQ(describe(catalogue[i], kPublished[i]), kPublished[i]) << "method #" << i + 1;
+    EXPECT_EQ(Describe(catalogue[i], kPublished[i]), kPublished[i]) << "method #" << i + 1;
   }
 }
 
 TEST(Catalogue, ResultKindsFollowTheDeclaredTypes) {
-  for (const rpc::MethodSpec& method : rpc::catalogue()) {
+  for (const rpc::MethodSpec& method : rpc::Catalogue()) {
     const std::string& type = method.resultType;
     rpc::ResultKind expected = rpc::ResultKind::TransferList;
     if (type == "none") expected = rpc::ResultKind::None;
@@ -190,9 +190,9 @@ TEST(Catalogue, ResultKindsFollowTheDeclaredTypes) {
 
 TEST(Catalogue, EveryListHasItsJsonWrapperWithTheSameArguments) {
   int pairs = 0;
-  for (const rpc::MethodSpec& method : rpc::catalogue()) {
+  for (const rpc::MethodSpec& method : rpc::Catalogue()) {
     if (method.name.rfind("GetLista", 0) != 0) continue;
-    const rpc::MethodSpec* wrapper = rpc::findMethod("GetJSONLista" + method.name.substr(8));
+    const rpc::MethodSpec* wrapper = rpc::FindMethod("GetJSONLista" + method.name.substr(8));
     ASSERT_NE(wrapper, nullptr) << method.name;
     ASSERT_EQ(wrapper->args.size(), method.args.size()) << method.name;
     for (std::size_t i = 0; i < method.args.size(); ++i) {
@@ -206,10 +206,10 @@ TEST(Catalogue, EveryListHasItsJsonWrapperWithTheSameArguments) {
 }
 
 TEST(Catalogue, LooksNamesUpIgnoringCase) {
-  ASSERT_NE(rpc::findMethod("echostring"), nullptr);
-  EXPECT_EQ(rpc::findMethod("ECHOSTRING")->name, "EchoString");
-  EXPECT_EQ(rpc::findMethod("EchoStrings"), nullptr);
-  EXPECT_EQ(rpc::findMethod("DecodeFile"), nullptr);  // called by uploads only, not published
+  ASSERT_NE(rpc::FindMethod("echostring"), nullptr);
+  EXPECT_EQ(rpc::FindMethod("ECHOSTRING")->name, "EchoString");
+  EXPECT_EQ(rpc::FindMethod("EchoStrings"), nullptr);
+  EXPECT_EQ(rpc::FindMethod("DecodeFile"), nullptr);  // called by uploads only, not published
 }
 
 TEST(Catalogue, FindsACallOnlyInThePublishedClass) {

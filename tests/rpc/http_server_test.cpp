@@ -13,16 +13,16 @@
 namespace {
 
 using rpctest::HttpClient;
-using rpctest::restPath;
+using rpctest::RestPath;
 using rpctest::TestServer;
 
-TestServer probeServer(std::function<void(rpc::RpcSettings&)> settings = {}) {
+TestServer ProbeServer(std::function<void(rpc::RpcSettings&)> settings = {}) {
   return TestServer({std::move(settings), rpctest::RegisterProbeMethods});
 }
 
-void createProbeTable(TestServer& server) { server.erp().Exec("CREATE TABLE rpc_probe (id integer)"); }
+void CreateProbeTable(TestServer& server) { server.erp().Exec("CREATE TABLE rpc_probe (id integer)"); }
 
-std::string gunzip(const std::string& data) {
+std::string Gunzip(const std::string& data) {
   z_stream stream{};
   inflateInit2(&stream, 15 + 16);
   std::string out(1u << 20, '\0');
@@ -39,7 +39,7 @@ std::string gunzip(const std::string& data) {
 TEST(HttpTransport, AnswersInTheResultEnvelopeAndKeepsTheSession) {
   TestServer server;
   HttpClient client(server.http());
-  rpctest::HttpReply reply = client.get(restPath("EchoString", {"Olá mundo"}));
+  rpctest::HttpReply reply = client.Get(RestPath("EchoString", {"Olá mundo"}));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"Olá mundo\"]}");
   EXPECT_EQ(reply.header("content-type"), "application/json; charset=UTF-8");
@@ -49,144 +49,144 @@ TEST(HttpTransport, AnswersInTheResultEnvelopeAndKeepsTheSession) {
   EXPECT_NE(reply.header("pragma").find(",dssessionexpires="), std::string::npos);
 
   // What device clients send: a cache-buster and a text/plain label; never a 304.
-  reply = client.get(restPath("EchoString", {"a/b c"}),
+  reply = client.Get(RestPath("EchoString", {"a/b c"}),
                      {{"If-Modified-Since", "Mon, 26 Jul 1997 05:00:00 GMT"}, {"Content-Type", "text/plain;charset=UTF-8"}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"a/b c\"]}");
   EXPECT_EQ(reply.sessionId(), session);
 
-  reply = client.get(restPath("EchoString", {""}));
+  reply = client.Get(RestPath("EchoString", {""}));
   EXPECT_EQ(reply.body, "{\"result\":[\"\"]}");
-  reply = client.get("/DATASNAP/rest/tservermethods1/reversestring/" + rpctest::percentEncode("ação") + "/");
+  reply = client.Get("/DATASNAP/rest/tservermethods1/reversestring/" + rpctest::PercentEncode("ação") + "/");
   EXPECT_EQ(reply.body, "{\"result\":[\"oãça\"]}");
 }
 
 TEST(HttpTransport, AnswersErrorsWithTheirStatus) {
-  TestServer server = probeServer();
+  TestServer server = ProbeServer();
   HttpClient client(server.http());
-  rpctest::HttpReply reply = client.get(restPath("F_Gera_Lote", {"P1"}));
+  rpctest::HttpReply reply = client.Get(RestPath("F_Gera_Lote", {"P1"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_EQ(reply.body, "{\"error\":\"falha de teste: P1\"}");
   EXPECT_FALSE(reply.sessionId().empty());
 
-  reply = client.get(restPath("GetJSONListaModulo", {"01/01/2024", "1", "I", "um", "5"}));
+  reply = client.Get(RestPath("GetJSONListaModulo", {"01/01/2024", "1", "I", "um", "5"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_NE(reply.body.find("vInicio"), std::string::npos) << reply.body;
 
-  reply = client.get(restPath("EchoString"));  // the argument is missing
+  reply = client.Get(RestPath("EchoString"));  // the argument is missing
   EXPECT_EQ(reply.status, 500);
 
   // Published, but its body belongs to a module not built into this server.
-  reply = client.get(restPath("DesignaLogisticaTransportadora", {"1", "2"}));
+  reply = client.Get(RestPath("DesignaLogisticaTransportadora", {"1", "2"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_NE(reply.body.find("ainda não está disponível"), std::string::npos) << reply.body;
 
-  EXPECT_EQ(client.get(restPath("NoSuchMethod")).status, 404);
-  EXPECT_EQ(client.get("/datasnap/rest/TOutraClasse/EchoString/x/").status, 404);
-  EXPECT_EQ(client.get("/outra/coisa/").status, 404);
-  EXPECT_EQ(client.get("/datasnap/rest/TServerMethods1/EchoString/%zz/").status, 400);
+  EXPECT_EQ(client.Get(RestPath("NoSuchMethod")).status, 404);
+  EXPECT_EQ(client.Get("/datasnap/rest/TOutraClasse/EchoString/x/").status, 404);
+  EXPECT_EQ(client.Get("/outra/coisa/").status, 404);
+  EXPECT_EQ(client.Get("/datasnap/rest/TServerMethods1/EchoString/%zz/").status, 400);
 }
 
 TEST(HttpTransport, MapsVerbsAndTakesJsonInputsFromTheBody) {
-  TestServer server = probeServer();
+  TestServer server = ProbeServer();
   HttpClient client(server.http());
   const std::string pedido = R"({"type":"utPedido.TListaPedido","fields":{"FListaPedido":[]}})";
-  rpctest::HttpReply reply = client.request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", pedido,
+  rpctest::HttpReply reply = client.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", pedido,
                                             {{"Content-Type", "text/plain;charset=UTF-8"}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[" + std::to_string(pedido.size()) + ",true]}");
 
   // Unquoted, POST names updateSincronizarPedido, which is not published.
-  reply = client.request("POST", restPath("SincronizarPedido"), pedido);
+  reply = client.Request("POST", RestPath("SincronizarPedido"), pedido);
   EXPECT_EQ(reply.status, 404);
 
-  reply = client.request("PUT", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "null");
+  reply = client.Request("PUT", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "null");
   EXPECT_EQ(reply.body, "{\"result\":[4,true]}");
 
-  reply = client.request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "{\"quebrado\":");
+  reply = client.Request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "{\"quebrado\":");
   EXPECT_EQ(reply.status, 500);
 }
 
 TEST(HttpTransport, SendsStreamsAsByteArraysBesideTheirOutArguments) {
-  TestServer server = probeServer();
+  TestServer server = ProbeServer();
   HttpClient client(server.http());
-  rpctest::HttpReply reply = client.get(restPath("GerarPDF", {"P", "10", "A", "1"}));
+  rpctest::HttpReply reply = client.Get(RestPath("GerarPDF", {"P", "10", "A", "1"}));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[10,[37,80,68,70,45,112,114,111,98,101]]}");
 }
 
 TEST(HttpTransport, ListWrappersAnswerNullForNoListAndReleaseEveryList) {
-  TestServer server = probeServer();
+  TestServer server = ProbeServer();
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("GetJSONListaModulo", {"d", "1", "T", "1", "2"})).body, "{\"result\":[null]}");
-  EXPECT_EQ(client.get(restPath("GetJSONListaModulo", {"d", "1", "I", "1", "2"})).body,
+  EXPECT_EQ(client.Get(RestPath("GetJSONListaModulo", {"d", "1", "T", "1", "2"})).body, "{\"result\":[null]}");
+  EXPECT_EQ(client.Get(RestPath("GetJSONListaModulo", {"d", "1", "I", "1", "2"})).body,
             "{\"result\":[{\"FListaModulo\":[1,2]}]}");
-  EXPECT_EQ(client.get(restPath("GetListaModulo", {"d", "1", "I", "1", "3"})).body,
+  EXPECT_EQ(client.Get(RestPath("GetListaModulo", {"d", "1", "I", "1", "3"})).body,
             "{\"result\":[{\"FListaModulo\":[1,2,3]}]}");
   // The converter fails: the list is released all the same.
-  rpctest::HttpReply reply = client.get(restPath("GetJSONListaModulo", {"d", "1", "I", "1", "9"}));
+  rpctest::HttpReply reply = client.Get(RestPath("GetJSONListaModulo", {"d", "1", "I", "1", "9"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_EQ(rpctest::liveProbeLists.load(), 0);
 }
 
 TEST(Sessions, TwoClientsGetTwoModulesWithTheirOwnConnectionsAndTransactions) {
-  TestServer server = probeServer();
-  createProbeTable(server);
-  const int before = server.openDatabaseSessions();
+  TestServer server = ProbeServer();
+  CreateProbeTable(server);
+  const int before = server.OpenDatabaseSessions();
   HttpClient a(server.http()), b(server.http());
-  const std::string pidA = a.get(restPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
-  const std::string pidB = b.get(restPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
+  const std::string pidA = a.Get(RestPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
+  const std::string pidB = b.Get(RestPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
   EXPECT_NE(a.session, b.session);
   EXPECT_NE(pidA, pidB);
-  EXPECT_EQ(server.openDatabaseSessions(), before + 2);
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 
   // A leaves a transaction open: only A sees its row.
-  EXPECT_EQ(a.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).body, "{\"result\":[true]}");
-  EXPECT_EQ(a.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}");
-  EXPECT_EQ(b.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
+  EXPECT_EQ(a.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).body, "{\"result\":[true]}");
+  EXPECT_EQ(a.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
 
   // Closing A's session rolls its transaction back and closes its connection.
-  EXPECT_EQ(a.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
-  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before + 1; }));
-  EXPECT_EQ(b.get(restPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
-  rpctest::HttpReply reply = a.get(restPath("EchoString", {"x"}));
+  EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before + 1; }));
+  EXPECT_EQ(b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
+  rpctest::HttpReply reply = a.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);
   EXPECT_NE(reply.body.find("\"SessionExpired\""), std::string::npos);
 }
 
 TEST(Sessions, AFailedCallsOpenTransactionIsRolledBackBeforeTheNextCall) {
-  TestServer server = probeServer();
-  createProbeTable(server);
+  TestServer server = ProbeServer();
+  CreateProbeTable(server);
   HttpClient client(server.http());
-  const std::string count = restPath("RetornaSQLItensLogistica", {"1", "2", "3"});
+  const std::string count = RestPath("RetornaSQLItensLogistica", {"1", "2", "3"});
   // A call that succeeds keeps what it left open for the session's next call ...
-  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
-  EXPECT_EQ(client.get(count).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(client.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(client.Get(count).body, "{\"result\":[\"1\"]}");
   // ... a call that fails takes its own work and the open transaction with it.
-  EXPECT_EQ(client.get(restPath("AtualizaProdutoInventario", {"1", "2", "3", "4"})).status, 500);
-  EXPECT_EQ(client.get(count).body, "{\"result\":[\"0\"]}");
-  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
-  EXPECT_EQ(client.get(count).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(client.Get(RestPath("AtualizaProdutoInventario", {"1", "2", "3", "4"})).status, 500);
+  EXPECT_EQ(client.Get(count).body, "{\"result\":[\"0\"]}");
+  EXPECT_EQ(client.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(client.Get(count).body, "{\"result\":[\"1\"]}");
 }
 
 TEST(Sessions, ExpireAfterInactivityAndThenAnswer403) {
-  TestServer server = probeServer([](rpc::RpcSettings& s) { s.sessionTimeout = std::chrono::milliseconds(300); });
-  createProbeTable(server);
-  const int before = server.openDatabaseSessions();
+  TestServer server = ProbeServer([](rpc::RpcSettings& s) { s.sessionTimeout = std::chrono::milliseconds(300); });
+  CreateProbeTable(server);
+  const int before = server.OpenDatabaseSessions();
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
-  EXPECT_EQ(server.openDatabaseSessions(), before + 1);
+  EXPECT_EQ(client.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
   // The module is destroyed with its connection once the session expires.
-  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before; }));
-  rpctest::HttpReply reply = client.get(restPath("EchoString", {"x"}));
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
+  rpctest::HttpReply reply = client.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);
   EXPECT_TRUE(reply.header("pragma").empty());
 
   // An id the server never gave is refused alike; without an id a new session starts.
   client.session = "0123456789abcdef0123456789abcdef";
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 403);
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 403);
   client.session.clear();
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 200);
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 200);
 }
 
 TEST(Sessions, RefuseNewSessionsBeyondTheMaximum) {
@@ -196,9 +196,9 @@ TEST(Sessions, RefuseNewSessionsBeyondTheMaximum) {
     return options;
   }());
   HttpClient first(server.http()), second(server.http());
-  EXPECT_EQ(first.get(restPath("EchoString", {"1"})).status, 200);
-  EXPECT_EQ(second.get(restPath("EchoString", {"2"})).status, 503);
-  EXPECT_EQ(first.get(restPath("EchoString", {"3"})).status, 200);
+  EXPECT_EQ(first.Get(RestPath("EchoString", {"1"})).status, 200);
+  EXPECT_EQ(second.Get(RestPath("EchoString", {"2"})).status, 503);
+  EXPECT_EQ(first.Get(RestPath("EchoString", {"3"})).status, 200);
 }
 
 TEST(SessionModule, LogsItsCreationAndServesWithoutADatabase) {
@@ -208,21 +208,21 @@ TEST(SessionModule, LogsItsCreationAndServesWithoutADatabase) {
     return options;
   }());
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("EchoString", {"ok"})).body, "{\"result\":[\"ok\"]}");
-  const std::string log = server.log();
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ok"})).body, "{\"result\":[\"ok\"]}");
+  const std::string log = server.Log();
   EXPECT_NE(log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" - Erro: Problema ao se conectar no banco de dados - FDConnection! Erro: "), std::string::npos)
       << log;
   // The next query retries the connection and reports its failure to the caller.
-  rpctest::HttpReply reply = client.get(restPath("ProximoCodigo", {"SEQ_X"}));
+  rpctest::HttpReply reply = client.Get(RestPath("ProximoCodigo", {"SEQ_X"}));
   EXPECT_EQ(reply.status, 500);
 }
 
 TEST(SessionModule, ConnectsAtTheFirstCallAndLogsRemoteLines) {
   TestServer server;
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("P_Gera_Log", {"linha do aparelho"})).body, "{\"result\":[]}");
-  const std::string log = server.log();
+  EXPECT_EQ(client.Get(RestPath("P_Gera_Log", {"linha do aparelho"})).body, "{\"result\":[]}");
+  const std::string log = server.Log();
   const std::size_t created = log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n");
   const std::size_t connected = log.find(" - Erro: ServerMethods - FDPrincipal conectado\r\n");
   const std::size_t line = log.find(" - Erro: linha do aparelho\r\n");
@@ -236,60 +236,60 @@ TEST(SessionModule, ConnectsAtTheFirstCallAndLogsRemoteLines) {
 TEST(HttpTransport, AnswersThePlatformNameAndClosesSessions) {
   TestServer server;
   HttpClient client(server.http());
-  rpctest::HttpReply reply = client.get("/datasnap/rest/DSAdmin/GetPlatformName/");
+  rpctest::HttpReply reply = client.Get("/datasnap/rest/DSAdmin/GetPlatformName/");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"Linux\"]}");
-  EXPECT_EQ(client.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[false]}");
+  EXPECT_EQ(client.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[false]}");
 }
 
 TEST(HttpTransport, CompressesOnlyWhenAskedAndEscapesOnlyWhenAsked) {
   TestServer server;
   HttpClient client(server.http());
   const std::string big(4000, 'z');
-  rpctest::HttpReply plain = client.get(restPath("EchoString", {big}));
+  rpctest::HttpReply plain = client.Get(RestPath("EchoString", {big}));
   EXPECT_TRUE(plain.header("content-encoding").empty());
-  rpctest::HttpReply zipped = client.get(restPath("EchoString", {big}), {{"Accept-Encoding", "gzip, deflate"}});
+  rpctest::HttpReply zipped = client.Get(RestPath("EchoString", {big}), {{"Accept-Encoding", "gzip, deflate"}});
   EXPECT_EQ(zipped.header("content-encoding"), "gzip");
   EXPECT_LT(zipped.body.size(), plain.body.size());
-  EXPECT_EQ(gunzip(zipped.body), plain.body);
-  EXPECT_TRUE(client.get(restPath("EchoString", {big}), {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding").empty());
+  EXPECT_EQ(Gunzip(zipped.body), plain.body);
+  EXPECT_TRUE(client.Get(RestPath("EchoString", {big}), {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding").empty());
 
-  EXPECT_EQ(client.get(restPath("EchoString", {"ç"}) + "?ascii=true").body, "{\"result\":[\"\\u00e7\"]}");
-  EXPECT_EQ(client.get(restPath("EchoString", {"ç"}), {{"Accept-Charset", "us-ascii"}}).body, "{\"result\":[\"\\u00e7\"]}");
-  EXPECT_EQ(client.get(restPath("EchoString", {"ç"})).body, "{\"result\":[\"ç\"]}");
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"}) + "?ascii=true").body, "{\"result\":[\"\\u00e7\"]}");
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"}), {{"Accept-Charset", "us-ascii"}}).body, "{\"result\":[\"\\u00e7\"]}");
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"})).body, "{\"result\":[\"ç\"]}");
 }
 
 TEST(HttpLimits, RefuseOversizedRequestsWithoutCallingAnything) {
-  TestServer server = probeServer([](rpc::RpcSettings& s) {
+  TestServer server = ProbeServer([](rpc::RpcSettings& s) {
     s.maxBodyBytes = 1024;
     s.maxHeaderBytes = 2048;
   });
   HttpClient client(server.http());
   rpctest::HttpReply reply =
-      client.request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "[\"" + std::string(2000, 'x') + "\"]");
+      client.Request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "[\"" + std::string(2000, 'x') + "\"]");
   EXPECT_EQ(reply.status, 413);
   EXPECT_NE(reply.body.find("\"error\""), std::string::npos);
   EXPECT_TRUE(reply.sessionId().empty());
-  reply = client.get(restPath("EchoString", {std::string(3000, 'y')}));
+  reply = client.Get(RestPath("EchoString", {std::string(3000, 'y')}));
   EXPECT_EQ(reply.status, 431);
   EXPECT_EQ(client.raw("NOT HTTP AT ALL\r\n\r\n").status, 400);
-  EXPECT_EQ(client.get(restPath("EchoString", {"ainda serve"})).status, 200);
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ainda serve"})).status, 200);
 }
 
 TEST(HttpAuthentication, RequiresTheConfiguredUserWhenThereIsOne) {
-  TestServer server = probeServer([](rpc::RpcSettings& s) {
+  TestServer server = ProbeServer([](rpc::RpcSettings& s) {
     s.user = "movel";
     s.password = "s3nh@:forte";
   });
   HttpClient client(server.http());
-  rpctest::HttpReply reply = client.get(restPath("EchoString", {"x"}));
+  rpctest::HttpReply reply = client.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 401);
   EXPECT_EQ(reply.header("www-authenticate").rfind("Basic", 0), 0u);
   EXPECT_TRUE(reply.sessionId().empty());
   // "movel:errada" and "movel:s3nh@:forte"
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6ZXJyYWRh"}}).status, 401);
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), {{"Authorization", "Bearer abc"}}).status, 401);
-  reply = client.get(restPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6czNuaEA6Zm9ydGU="}});
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6ZXJyYWRh"}}).status, 401);
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"}), {{"Authorization", "Bearer abc"}}).status, 401);
+  reply = client.Get(RestPath("EchoString", {"x"}), {{"Authorization", "Basic bW92ZWw6czNuaEA6Zm9ydGU="}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"x\"]}");
 }
@@ -309,10 +309,10 @@ TEST(HttpTls, ServesOverTlsWithTheConfiguredCertificate) {
     return options;
   }());
   HttpClient client(server.http(), true);
-  rpctest::HttpReply reply = client.get(restPath("EchoString", {"seguro"}));
+  rpctest::HttpReply reply = client.Get(RestPath("EchoString", {"seguro"}));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"seguro\"]}");
-  EXPECT_EQ(client.get(restPath("EchoString", {"de novo"})).sessionId(), reply.sessionId());
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"de novo"})).sessionId(), reply.sessionId());
 }
 
 TEST(Shutdown, WaitsForTheCallsInFlight) {
@@ -320,15 +320,15 @@ TEST(Shutdown, WaitsForTheCallsInFlight) {
   rpctest::HttpReply slow;
   std::thread caller([&] {
     HttpClient client(server->http());
-    slow = client.get(restPath("SolicitaFechamentoRestaurante", {"1", "0.5"}));
+    slow = client.Get(RestPath("SolicitaFechamentoRestaurante", {"1", "0.5"}));
   });
   auto probe = server->erp().Connect();
-  ASSERT_TRUE(rpctest::eventually([&] {
+  ASSERT_TRUE(rpctest::Eventually([&] {
     db::Query query(*probe);
     query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE query LIKE 'SELECT pg_sleep%'", {}, db::Sql::kNative);
     return query.row(0).Text("N") == "1";
   }));
-  server->server().stop();
+  server->server().Stop();
   caller.join();
   EXPECT_EQ(slow.status, 200);
   EXPECT_EQ(slow.body, "{\"result\":[true]}");
@@ -336,15 +336,15 @@ TEST(Shutdown, WaitsForTheCallsInFlight) {
 
 TEST(Shutdown, LetsCallsFinishRollsBackAndClosesConnections) {
   auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::RegisterProbeMethods});
-  createProbeTable(*server);
-  const int before = server->openDatabaseSessions();
+  CreateProbeTable(*server);
+  const int before = server->OpenDatabaseSessions();
   HttpClient client(server->http());
-  EXPECT_EQ(client.get(restPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
-  server->server().stop();
-  EXPECT_EQ(server->openDatabaseSessions(), before);
+  EXPECT_EQ(client.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  server->server().Stop();
+  EXPECT_EQ(server->OpenDatabaseSessions(), before);
   auto check = server->erp().Connect();
   EXPECT_EQ(check->ExecuteNative("DELETE FROM rpc_probe"), 0);  // the open insert was rolled back
-  EXPECT_THROW(client.get(restPath("EchoString", {"x"})), boost::system::system_error);
+  EXPECT_THROW(client.Get(RestPath("EchoString", {"x"})), boost::system::system_error);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class ParsesTargets : public testing::TestWithParam<TargetCase> {};
 TEST_P(ParsesTargets, Case) {
   const TargetCase& c = GetParam();
   rpc::TargetError error;
-  std::optional<rpc::RestTarget> target = rpc::parseRestTarget(c.target, c.verb, "datasnap", "rest", error);
+  std::optional<rpc::RestTarget> target = rpc::ParseRestTarget(c.target, c.verb, "datasnap", "rest", error);
   ASSERT_TRUE(target) << c.target << ": " << error.message;
   EXPECT_EQ(target->className, c.className);
   EXPECT_EQ(target->methodName, c.method);
@@ -55,11 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RestTarget, ReadsTheQueryFlags) {
   rpc::TargetError error;
-  auto target = rpc::parseRestTarget("/datasnap/rest/C/M/?json=true&ascii=TRUE", HttpVerb::Get, "datasnap", "rest", error);
+  auto target = rpc::ParseRestTarget("/datasnap/rest/C/M/?json=true&ascii=TRUE", HttpVerb::Get, "datasnap", "rest", error);
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->jsonStream);
   EXPECT_TRUE(target->asciiJson);
-  target = rpc::parseRestTarget("/datasnap/rest/C/M/?json=false", HttpVerb::Get, "datasnap", "rest", error);
+  target = rpc::ParseRestTarget("/datasnap/rest/C/M/?json=false", HttpVerb::Get, "datasnap", "rest", error);
   ASSERT_TRUE(target);
   EXPECT_FALSE(target->jsonStream);
 }
@@ -74,15 +74,15 @@ TEST(RestTarget, RefusesTargetsOutsideTheContextsOrMalformed) {
                            Refused{"/datasnap/rest//M/", 404}, Refused{"/datasnap/rest/C/M/%4/", 400},
                            Refused{"/datasnap/rest/C/M/%zz/", 400}, Refused{"/datasnap/rest/C/M/%", 400}}) {
     rpc::TargetError error;
-    EXPECT_FALSE(rpc::parseRestTarget(r.target, HttpVerb::Get, "datasnap", "rest", error)) << r.target;
+    EXPECT_FALSE(rpc::ParseRestTarget(r.target, HttpVerb::Get, "datasnap", "rest", error)) << r.target;
     EXPECT_EQ(error.status, r.status) << r.target;
   }
 }
 
 TEST(RestTarget, UsesTheConfiguredContexts) {
   rpc::TargetError error;
-  EXPECT_TRUE(rpc::parseRestTarget("/sync/api/C/M/", HttpVerb::Get, "sync", "api", error));
-  EXPECT_FALSE(rpc::parseRestTarget("/datasnap/rest/C/M/", HttpVerb::Get, "sync", "api", error));
+  EXPECT_TRUE(rpc::ParseRestTarget("/sync/api/C/M/", HttpVerb::Get, "sync", "api", error));
+  EXPECT_FALSE(rpc::ParseRestTarget("/datasnap/rest/C/M/", HttpVerb::Get, "sync", "api", error));
 }
 
 }  // namespace

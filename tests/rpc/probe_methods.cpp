@@ -20,7 +20,7 @@ struct ProbeList {
   std::vector<int> items;
 };
 
-std::string firstValue(session::TServerMethods1& module, const std::string& sql) {
+std::string FirstValue(session::TServerMethods1& module, const std::string& sql) {
   db::Query query(module.FDConnection());
   query.Open(sql, {}, db::Sql::kNative);
   return query.row(0).Text(query.columns()[0].name);
@@ -31,24 +31,24 @@ std::string firstValue(session::TServerMethods1& module, const std::string& sql)
 void RegisterProbeMethods(rpc::Registry& registry) {
   session::Publish(registry, "CancelaPedido", [](session::TServerMethods1& module, rpc::Call&) {
     db::Connection& connection = module.FDConnection();
-    if (!connection.in_transaction()) connection.Begin();
+    if (!connection.inTransaction()) connection.Begin();
     connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (1)");
     return rpc::Result::Boolean(true);
   });
   session::Publish(registry, "AtualizaProdutoInventario", [](session::TServerMethods1& module, rpc::Call&) -> rpc::Result {
     db::Connection& connection = module.FDConnection();
-    if (!connection.in_transaction()) connection.Begin();
+    if (!connection.inTransaction()) connection.Begin();
     connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (2)");
     throw std::runtime_error("falha depois de gravar");
   });
   session::Publish(registry, "RetornaSQLItensLogistica", [](session::TServerMethods1& module, rpc::Call&) {
-    return rpc::Result::Text(firstValue(module, "SELECT count(*) FROM rpc_probe"));
+    return rpc::Result::Text(FirstValue(module, "SELECT count(*) FROM rpc_probe"));
   });
   session::Publish(registry, "VerificaStatusComandaMesa", [](session::TServerMethods1& module, rpc::Call&) {
-    return rpc::Result::Text(firstValue(module, "SELECT pg_backend_pid()"));
+    return rpc::Result::Text(FirstValue(module, "SELECT pg_backend_pid()"));
   });
   session::Publish(registry, "SolicitaFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
-    firstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.Text("vMensagem"))) + ")");
+    FirstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.Text("vMensagem"))) + ")");
     return rpc::Result::Boolean(true);
   });
   session::Publish(registry, "GerarPDF", [](session::TServerMethods1&, rpc::Call& call) {

@@ -37,7 +37,7 @@ HttpClient::HttpClient(std::uint16_t port, bool tls) : port_(port), tls_(tls) {
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::connect() {
+void HttpClient::Connect() {
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port_);
   buffer_.clear();
   if (tls_) {
@@ -53,7 +53,7 @@ void HttpClient::connect() {
 namespace {
 
 template <class Stream>
-HttpReply readReply(Stream& stream, beast::flat_buffer& buffer) {
+HttpReply ReadReply(Stream& stream, beast::flat_buffer& buffer) {
   http::response_parser<http::string_body> parser;
   parser.body_limit(1u << 30);
   http::read(stream, buffer, parser);
@@ -72,7 +72,7 @@ HttpReply readReply(Stream& stream, beast::flat_buffer& buffer) {
 
 }  // namespace
 
-HttpReply HttpClient::request(const std::string& verb, const std::string& target, const std::string& body,
+HttpReply HttpClient::Request(const std::string& verb, const std::string& target, const std::string& body,
                               const std::map<std::string, std::string>& headers) {
   http::request<http::string_body> req{http::string_to_verb(verb), target, 11};
   req.set(http::field::host, "127.0.0.1");
@@ -83,14 +83,14 @@ HttpReply HttpClient::request(const std::string& verb, const std::string& target
   req.prepare_payload();
   for (int attempt = 0;; ++attempt) {
     try {
-      if (!plain_ && !secure_) connect();
+      if (!plain_ && !secure_) Connect();
       HttpReply reply;
       if (tls_) {
         http::write(*secure_, req);
-        reply = readReply(*secure_, buffer_);
+        reply = ReadReply(*secure_, buffer_);
       } else {
         http::write(*plain_, req);
-        reply = readReply(*plain_, buffer_);
+        reply = ReadReply(*plain_, buffer_);
       }
       if (!reply.keepAlive) {
         plain_.reset();
@@ -109,9 +109,9 @@ HttpReply HttpClient::request(const std::string& verb, const std::string& target
 
 HttpReply HttpClient::raw(const std::string& bytes) {
   plain_.reset();
-  connect();
+  Connect();
   asio::write(plain_->socket(), asio::buffer(bytes));
-  HttpReply reply = readReply(*plain_, buffer_);
+  HttpReply reply = ReadReply(*plain_, buffer_);
   plain_.reset();
   return reply;
 }
@@ -120,7 +120,7 @@ TcpClient::TcpClient(std::uint16_t port) : socket_(io_) {
   socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
 }
 
-std::optional<std::string> TcpClient::call(const std::string& json) {
+std::optional<std::string> TcpClient::Call(const std::string& json) {
   std::string frame(4, '\0');
   const auto length = static_cast<std::uint32_t>(json.size());
   frame[0] = static_cast<char>(length >> 24);
@@ -134,10 +134,10 @@ std::optional<std::string> TcpClient::raw(const std::string& bytes) {
   boost::system::error_code ec;
   asio::write(socket_, asio::buffer(bytes), ec);
   if (ec) return std::nullopt;
-  return readFrame();
+  return ReadFrame();
 }
 
-std::optional<std::string> TcpClient::readFrame() {
+std::optional<std::string> TcpClient::ReadFrame() {
   unsigned char header[4];
   boost::system::error_code ec;
   asio::read(socket_, asio::buffer(header), ec);
@@ -150,12 +150,12 @@ std::optional<std::string> TcpClient::readFrame() {
   return body;
 }
 
-void TcpClient::close() {
+void TcpClient::Close() {
   boost::system::error_code ignored;
   socket_.close(ignored);
 }
 
-std::string percentEncode(const std::string& text) {
+std::string PercentEncode(const std::string& text) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
@@ -170,9 +170,9 @@ std::string percentEncode(const std::string& text) {
   return out;
 }
 
-std::string restPath(const std::string& method, std::initializer_list<std::string> args) {
+std::string RestPath(const std::string& method, std::initializer_list<std::string> args) {
   std::string path = "/datasnap/rest/TServerMethods1/" + method + "/";
-  for (const std::string& arg : args) path += percentEncode(arg) + "/";
+  for (const std::string& arg : args) path += PercentEncode(arg) + "/";
   return path;
 }
 

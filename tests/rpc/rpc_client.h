@@ -33,10 +33,10 @@ class HttpClient {
   ~HttpClient();
 
   // Sends one request on the open connection (reconnecting when the server closed it).
-  HttpReply request(const std::string& verb, const std::string& target, const std::string& body = {},
+  HttpReply Request(const std::string& verb, const std::string& target, const std::string& body = {},
                     const std::map<std::string, std::string>& headers = {});
-  HttpReply get(const std::string& target, const std::map<std::string, std::string>& headers = {}) {
-    return request("GET", target, {}, headers);
+  HttpReply Get(const std::string& target, const std::map<std::string, std::string>& headers = {}) {
+    return Request("GET", target, {}, headers);
   }
 
   // Sends raw bytes and reads one response (for malformed requests).
@@ -46,7 +46,7 @@ class HttpClient {
   std::string session;
 
  private:
-  void connect();
+  void Connect();
 
   std::uint16_t port_;
   bool tls_;
@@ -62,21 +62,21 @@ class TcpClient {
   explicit TcpClient(std::uint16_t port);
   // Sends one frame with this JSON body and returns the answer frame's body; nullopt when the
   // server closed the connection.
-  std::optional<std::string> call(const std::string& json);
+  std::optional<std::string> Call(const std::string& json);
   // Sends bytes as they are (no framing) and reads one answer frame.
   std::optional<std::string> raw(const std::string& bytes);
-  void close();
+  void Close();
 
  private:
-  std::optional<std::string> readFrame();
+  std::optional<std::string> ReadFrame();
 
   boost::asio::io_context io_;
   boost::asio::ip::tcp::socket socket_;
 };
 
-std::string percentEncode(const std::string& text);
+std::string PercentEncode(const std::string& text);
 
 // "/datasnap/rest/TServerMethods1/<method>/<args percent-encoded>/"
-std::string restPath(const std::string& method, std::initializer_list<std::string> args = {});
+std::string RestPath(const std::string& method, std::initializer_list<std::string> args = {});
 
 }  // namespace rpctest

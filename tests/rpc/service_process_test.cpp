@@ -16,13 +16,13 @@
 namespace {
 
 using rpctest::HttpClient;
-using rpctest::restPath;
+using rpctest::RestPath;
 using servicetest::ServiceRun;
 
 class ServiceProcess : public testing::Test {
  protected:
   // Starts the service with a plain configuration file; extra is appended to it (more sections).
-  void start(const std::string& extra = "") {
+  void Start(const std::string& extra = "") {
     std::mt19937 random{std::random_device{}()};
     for (;;) {
       http_ = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(20000, 60000)(random));
@@ -39,13 +39,13 @@ class ServiceProcess : public testing::Test {
                                         std::map<std::string, std::string>{{"SYNC_UNIT_FOLDER", units_.path().string()},
                                                                            {"SYNC_SYSTEM_FOLDER", system_.path().string()}},
                                         false);
-    ASSERT_TRUE(rpctest::eventually([&] { return porttest::Accepts(http_) || !run_->Running(); }));
+    ASSERT_TRUE(rpctest::Eventually([&] { return porttest::Accepts(http_) || !run_->Running(); }));
     // Serving once the main connection is open (the listeners come up before it).
-    ASSERT_TRUE(rpctest::eventually([&] { return databaseSessions() >= 1 || !run_->Running(); }));
+    ASSERT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() >= 1 || !run_->Running(); }));
     ASSERT_TRUE(run_->Running());
   }
 
-  int databaseSessions() {
+  int DatabaseSessions() {
     auto connection = erp_.Connect();
     db::Query query(*connection);
     query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
@@ -53,7 +53,7 @@ class ServiceProcess : public testing::Test {
     return std::stoi(query.row(0).Text("N"));
   }
 
-  std::string log() {
+  std::string Log() {
     std::string all;
     if (!std::filesystem::exists(home_ / "LOG")) return all;
     for (const auto& entry : std::filesystem::directory_iterator(home_ / "LOG")) all += testsupport::ReadFile(entry.path());
@@ -68,66 +68,66 @@ class ServiceProcess : public testing::Test {
 
 TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilSigterm) {
   erp_.Exec("CREATE SEQUENCE seq_processo");
-  const int before = databaseSessions();
-  start();
-  const int mainOnly = databaseSessions();
+  const int before = DatabaseSessions();
+  Start();
+  const int mainOnly = DatabaseSessions();
   HttpClient a(http_), b(http_);
-  EXPECT_EQ(a.get(restPath("EchoString", {"a"})).body, "{\"result\":[\"a\"]}");
-  EXPECT_EQ(b.get(restPath("EchoString", {"b"})).body, "{\"result\":[\"b\"]}");
+  EXPECT_EQ(a.Get(RestPath("EchoString", {"a"})).body, "{\"result\":[\"a\"]}");
+  EXPECT_EQ(b.Get(RestPath("EchoString", {"b"})).body, "{\"result\":[\"b\"]}");
   EXPECT_NE(a.session, b.session);
   rpctest::TcpClient c(tcp_);
-  EXPECT_EQ(c.call(R"({"method":"TServerMethods1.ReverseString","params":["abc"]})"), R"({"result":["cba"]})");
-  EXPECT_EQ(databaseSessions(), mainOnly + 3);
+  EXPECT_EQ(c.Call(R"({"method":"TServerMethods1.ReverseString","params":["abc"]})"), R"({"result":["cba"]})");
+  EXPECT_EQ(DatabaseSessions(), mainOnly + 3);
 
-  EXPECT_EQ(a.get(restPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"1\"]}");
-  EXPECT_EQ(b.get(restPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
-  EXPECT_EQ(a.get(restPath("P_Gera_Log", {"linha remota"})).status, 200);
-  const rpctest::HttpReply missing = a.get(restPath("SincronizarFotos", {"null"}));
+  EXPECT_EQ(a.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(b.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
+  EXPECT_EQ(a.Get(RestPath("P_Gera_Log", {"linha remota"})).status, 200);
+  const rpctest::HttpReply missing = a.Get(RestPath("SincronizarFotos", {"null"}));
   EXPECT_EQ(missing.status, 500);
 
-  EXPECT_EQ(a.get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
-  EXPECT_TRUE(rpctest::eventually([&] { return databaseSessions() == mainOnly + 2; }));
-  EXPECT_EQ(a.get(restPath("EchoString", {"a"})).status, 403);
+  EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
+  EXPECT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() == mainOnly + 2; }));
+  EXPECT_EQ(a.Get(RestPath("EchoString", {"a"})).status, 403);
 
   run_->Signal(SIGTERM);
   EXPECT_EQ(run_->Wait(), 0);
-  EXPECT_EQ(databaseSessions(), before);
+  EXPECT_EQ(DatabaseSessions(), before);
   EXPECT_FALSE(porttest::Accepts(http_));
-  const std::string text = log();
+  const std::string text = Log();
   EXPECT_NE(text.find(" - Erro: linha remota\r\n"), std::string::npos) << text;
 
 }
 
 TEST_F(ServiceProcess, ServesTheAccessListsOfTheDemoDataAndLogsThatItIsOpen) {
   erp_.LoadDemoData();
-  start();
+  Start();
   HttpClient device(http_);
-  const rpctest::HttpReply count = device.get(restPath("GetJSONListaOperador", {"", "", "T", "0", "0"}));
+  const rpctest::HttpReply count = device.Get(RestPath("GetJSONListaOperador", {"", "", "T", "0", "0"}));
   ASSERT_EQ(count.status, 200) << count.body;
   EXPECT_NE(count.body.find("\"FQtd_Registro\":\""), std::string::npos) << count.body;
-  const rpctest::HttpReply page = device.get(restPath("GetJSONListaModulo", {"", "", "I", "1", "2"}));
+  const rpctest::HttpReply page = device.Get(RestPath("GetJSONListaModulo", {"", "", "I", "1", "2"}));
   ASSERT_EQ(page.status, 200) << page.body;
   EXPECT_EQ(page.body.rfind("{\"result\":[{\"type\":\"utModulo.TListaModulo\"", 0), 0u) << page.body;
   run_->Signal(SIGTERM);
   EXPECT_EQ(run_->Wait(), 0);
-  const std::string text = log();
+  const std::string text = Log();
   EXPECT_NE(text.find(" - Métodos remotos sem autenticação"), std::string::npos) << text;
   EXPECT_NE(text.find(" - Erro: Módulos - Processo Finalizado.\r\n"), std::string::npos) << text;
 }
 
 TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
-  start("[RPC]\r\nUSUARIO=" + config::Crypt("C", "movel") + "\r\nSENHA=" + config::Crypt("C", "segredo") +
+  Start("[RPC]\r\nUSUARIO=" + config::Crypt("C", "movel") + "\r\nSENHA=" + config::Crypt("C", "segredo") +
         "\r\nMAX_BYTES_REQUISICAO=2048\r\n");
   HttpClient client(http_);
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"})).status, 401);
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 401);
   const std::map<std::string, std::string> auth{{"Authorization", "Basic bW92ZWw6c2VncmVkbw=="}};  // movel:segredo
-  EXPECT_EQ(client.get(restPath("EchoString", {"x"}), auth).body, "{\"result\":[\"x\"]}");
-  EXPECT_EQ(client.request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth).status,
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"x"}), auth).body, "{\"result\":[\"x\"]}");
+  EXPECT_EQ(client.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth).status,
             413);
-  EXPECT_EQ(log().find("sem autenticação"), std::string::npos);
+  EXPECT_EQ(Log().find("sem autenticação"), std::string::npos);
   rpctest::TcpClient tcp(tcp_);
-  EXPECT_EQ(tcp.call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
-  EXPECT_EQ(tcp.call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");
+  EXPECT_EQ(tcp.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
+  EXPECT_EQ(tcp.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");
   run_->Signal(SIGTERM);
   EXPECT_EQ(run_->Wait(), 0);
 }

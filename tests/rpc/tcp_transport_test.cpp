@@ -13,54 +13,54 @@ using rpctest::TestServer;
 TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
   TestServer server({{}, rpctest::RegisterProbeMethods});
   TcpClient client(server.tcp());
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["Olá"]})"), R"({"result":["Olá"]})");
-  EXPECT_EQ(client.call(R"({"method":"tservermethods1.formatafone","params":["1133334444","19"]})"),
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["Olá"]})"), R"({"result":["Olá"]})");
+  EXPECT_EQ(client.Call(R"({"method":"tservermethods1.formatafone","params":["1133334444","19"]})"),
             R"({"result":["(11) 3333-4444"]})");
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.SincronizarPedido","params":[{"a":[1]}]})"),
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.SincronizarPedido","params":[{"a":[1]}]})"),
             R"({"result":[9,true]})");
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.GerarPDF","params":["P","1","A","7"]})"),
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.GerarPDF","params":["P","1","A","7"]})"),
             R"({"result":[10,[37,80,68,70,45,112,114,111,98,101]]})");
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.F_Gera_Lote","params":["X"]})"),
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.F_Gera_Lote","params":["X"]})"),
             R"({"error":"falha de teste: X"})");
-  EXPECT_EQ(client.call(R"({"method":"DSAdmin.GetPlatformName","params":[]})"), R"({"result":["Linux"]})");
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["ç"],"ascii":true})"),
+  EXPECT_EQ(client.Call(R"({"method":"DSAdmin.GetPlatformName","params":[]})"), R"({"result":["Linux"]})");
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["ç"],"ascii":true})"),
             R"({"result":["\u00e7"]})");
 
   // Bad requests get an error and the connection goes on.
   for (const char* bad : {R"({"method":"TServerMethods1.Nada","params":[]})", R"({"method":"EchoString"})",
                           R"({"params":[]})", R"({"method":"TServerMethods1.EchoString","params":[]})",
                           R"({"method":"TServerMethods1.GetJSONListaModulo","params":["d","1","I","x",1]})", "[1,2", "42"}) {
-    const std::optional<std::string> answer = client.call(bad);
+    const std::optional<std::string> answer = client.Call(bad);
     ASSERT_TRUE(answer) << bad;
     EXPECT_EQ(answer->rfind("{\"error\":", 0), 0u) << bad << " -> " << *answer;
   }
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["ainda"]})"), R"({"result":["ainda"]})");
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["ainda"]})"), R"({"result":["ainda"]})");
 }
 
 TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
   TestServer server({{}, rpctest::RegisterProbeMethods});
   server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
-  const int before = server.openDatabaseSessions();
+  const int before = server.OpenDatabaseSessions();
   auto a = std::make_unique<TcpClient>(server.tcp());
   TcpClient b(server.tcp());
   const auto pid = [](TcpClient& c) {
-    return c.call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
+    return c.Call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
   };
   const auto pidA1 = pid(*a), pidA2 = pid(*a), pidB = pid(b);
   EXPECT_EQ(pidA1, pidA2);
   EXPECT_NE(pidA1, pidB);
-  EXPECT_EQ(a->call(R"({"method":"TServerMethods1.CancelaPedido","params":["1","2","3","4","5","6"]})"),
+  EXPECT_EQ(a->Call(R"({"method":"TServerMethods1.CancelaPedido","params":["1","2","3","4","5","6"]})"),
             R"({"result":[true]})");
   const char* count = R"({"method":"TServerMethods1.RetornaSQLItensLogistica","params":["1","2","3"]})";
-  EXPECT_EQ(a->call(count), R"({"result":["1"]})");
-  EXPECT_EQ(b.call(count), R"({"result":["0"]})");
-  EXPECT_EQ(server.openDatabaseSessions(), before + 2);
+  EXPECT_EQ(a->Call(count), R"({"result":["1"]})");
+  EXPECT_EQ(b.Call(count), R"({"result":["0"]})");
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 
   // Disconnecting ends the session: its transaction is rolled back and its connection closed.
-  a->close();
+  a->Close();
   a.reset();
-  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before + 1; }));
-  EXPECT_EQ(b.call(count), R"({"result":["0"]})");
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before + 1; }));
+  EXPECT_EQ(b.Call(count), R"({"result":["0"]})");
 }
 
 TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
@@ -74,7 +74,7 @@ TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
   const std::optional<std::string> answer = client.raw(header);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->rfind("{\"error\":", 0), 0u);
-  EXPECT_FALSE(client.call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"));
+  EXPECT_FALSE(client.Call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"));
 }
 
 TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
@@ -88,16 +88,16 @@ TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
   }());
   const char* echo = R"({"method":"TServerMethods1.EchoString","params":["x"]})";
   TcpClient anonymous(server.tcp());
-  EXPECT_EQ(anonymous.call(echo)->rfind("{\"error\":", 0), 0u);
-  EXPECT_FALSE(anonymous.call(echo));  // closed
+  EXPECT_EQ(anonymous.Call(echo)->rfind("{\"error\":", 0), 0u);
+  EXPECT_FALSE(anonymous.Call(echo));  // closed
 
   TcpClient wrong(server.tcp());
-  EXPECT_EQ(wrong.call(R"({"auth":{"user":"movel","password":"errada"}})")->rfind("{\"error\":", 0), 0u);
-  EXPECT_FALSE(wrong.call(echo));
+  EXPECT_EQ(wrong.Call(R"({"auth":{"user":"movel","password":"errada"}})")->rfind("{\"error\":", 0), 0u);
+  EXPECT_FALSE(wrong.Call(echo));
 
   TcpClient right(server.tcp());
-  EXPECT_EQ(right.call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
-  EXPECT_EQ(right.call(echo), R"({"result":["x"]})");
+  EXPECT_EQ(right.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
+  EXPECT_EQ(right.Call(echo), R"({"result":["x"]})");
 }
 
 }  // namespace
@@ -110,12 +110,12 @@ TEST(TcpTransport, ClosesIdleConnectionsAndEndsTheirSessions) {
     options.settings = [](rpc::RpcSettings& s) { s.idleConnectionTimeout = std::chrono::milliseconds(200); };
     return options;
   }());
-  const int before = server.openDatabaseSessions();
+  const int before = server.OpenDatabaseSessions();
   rpctest::TcpClient client(server.tcp());
-  EXPECT_EQ(client.call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"), R"({"result":["x"]})");
-  EXPECT_EQ(server.openDatabaseSessions(), before + 1);
-  EXPECT_TRUE(rpctest::eventually([&] { return server.openDatabaseSessions() == before; }));
-  EXPECT_FALSE(client.call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"), R"({"result":["x"]})");
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
+  EXPECT_FALSE(client.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));
 }
 
 }  // namespace

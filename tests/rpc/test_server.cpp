@@ -19,7 +19,7 @@ TestServer::TestServer(TestServerOptions options) {
   std::string database;
   if (options.withDatabase) {
     erp_ = std::make_unique<testsupport::ErpDatabase>();
-    database = erp_->connection_string();
+    database = erp_->connectionString();
   }
   utility::RegisterUtilityMethods(registry_, home_.path());
   if (options.registry) options.registry(registry_);
@@ -33,21 +33,21 @@ TestServer::TestServer(TestServerOptions options) {
 
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-  environment.connectOptions.login_timeout_seconds = 5;
+  environment.connectOptions.loginTimeoutSeconds = 5;
   server_ = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(std::move(environment)));
-  server_->start();
+  server_->Start();
 }
 
-TestServer::~TestServer() { server_->stop(); }
+TestServer::~TestServer() { server_->Stop(); }
 
-std::string TestServer::log() const {
+std::string TestServer::Log() const {
   std::ifstream in(synclog::MonthlyLog(home_.path()).CurrentFile(), std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
 }
 
-int TestServer::openDatabaseSessions() {
+int TestServer::OpenDatabaseSessions() {
   auto connection = erp_->Connect();
   db::Query query(*connection);
   query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database()", {}, db::Sql::kNative);
@@ -55,7 +55,7 @@ int TestServer::openDatabaseSessions() {
   return std::stoi(query.row(0).Text("N")) - 1;
 }
 
-bool eventually(const std::function<bool()>& condition) {
+bool Eventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

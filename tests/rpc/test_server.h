@@ -31,10 +31,10 @@ class TestServer {
   const std::filesystem::path& home() const { return home_.path(); }
 
   // The current month's log file content ("" when nothing was logged).
-  std::string log() const;
+  std::string Log() const;
 
   // Connections to this test's database open right now (the fixture's own included).
-  int openDatabaseSessions();
+  int OpenDatabaseSessions();
 
  private:
   testsupport::TempDir home_;
@@ -44,6 +44,6 @@ class TestServer {
 };
 
 // Waits (bounded) until condition holds; returns its last value.
-bool eventually(const std::function<bool()>& condition);
+bool Eventually(const std::function<bool()>& condition);
 
 }  // namespace rpctest

@@ -12,7 +12,7 @@ TEST(MethodBodies, EveryRegisteredBodyIsPublishedAndTheRestAreReported) {
   rpc::Registry registry;
   ASSERT_NO_THROW(service::RegisterMethodBodies(registry, "/nonexistent", nullptr));
   for (const char* method : {"EchoString", "Checa_Parametro", "GetListaOperador", "GetJSONListaParametro"}) {
-    EXPECT_TRUE(registry.Has(*rpc::findMethod(method))) << method;
+    EXPECT_TRUE(registry.Has(*rpc::FindMethod(method))) << method;
   }
   const std::vector<const rpc::MethodSpec*> missing = registry.MethodsWithoutBody();
   const std::string line = service::MethodsWithoutBodyLine(registry);

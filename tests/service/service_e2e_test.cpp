@@ -26,8 +26,8 @@ std::string FreePortText() {
   std::mt19937 random{std::random_device{}()};
   for (;;) {
     const int port = std::uniform_int_distribution<int>(20000, 60000)(random);
-    const auto tcp_port = static_cast<std::uint16_t>((port * 1000LL + 212) & 0xFFFF);
-    if (tcp_port > 1024 && PortFree(static_cast<std::uint16_t>(port)) && PortFree(tcp_port))
+    const auto tcpPort = static_cast<std::uint16_t>((port * 1000LL + 212) & 0xFFFF);
+    if (tcpPort > 1024 && PortFree(static_cast<std::uint16_t>(port)) && PortFree(tcpPort))
       return std::to_string(port);
   }
 }
@@ -96,9 +96,9 @@ class ServiceEndToEnd : public ::testing::Test {
 
   std::filesystem::path ConfigFile() const { return home_ / "Korvylk32.dll"; }
 
-  void WritePlainConfig(const std::string& password, const std::string& port_line) {
+  void WritePlainConfig(const std::string& password, const std::string& portLine) {
     WriteFile(ConfigFile(), "[CONEXAO]\r\nUSUARIO=" + User() + "\r\nPASS=" + password +
-                                "\r\nSERVER=" + Database() + "\r\n[SINCRONISMO]\r\n" + port_line);
+                                "\r\nSERVER=" + Database() + "\r\n[SINCRONISMO]\r\n" + portLine);
   }
 
   std::map<std::string, std::string> Environment() const {
@@ -160,21 +160,21 @@ TEST_F(ServiceEndToEnd, FirstStartEnciphersThePlainFileConnectsAndServesUntilSig
 TEST_F(ServiceEndToEnd, AMissingPortIsRepairedTo211AndServedThere) {
   WritePlainConfig(Password(), "\r\n[CONEXAO_SYNC]\r\nIP=10.0.0.1\r\n[SERVICO]\r\nPORTA_TCP=" +
                                    FreePortText() + "\r\n");
-  const bool port_211_free = PortFree(211);
+  const bool port211Free = PortFree(211);
   ServiceRun run(Arguments(), Environment(), false);
   ASSERT_TRUE(WaitFor(run, [&] {
     const auto lines = LogLines(home_.path());
     return Serving(home_.path()) || CountStartingWith(lines, "Erro ao conectar: ") > 0;
   }));
   const auto lines = LogLines(home_.path());
-  const auto empty_port = std::find(lines.begin(), lines.end(), "Porta sincronismo: ");
-  ASSERT_NE(empty_port, lines.end());
-  ASSERT_NE(empty_port + 1, lines.end());
-  EXPECT_EQ(*(empty_port + 1), "Erro ao ler a porta");
+  const auto emptyPort = std::find(lines.begin(), lines.end(), "Porta sincronismo: ");
+  ASSERT_NE(emptyPort, lines.end());
+  ASSERT_NE(emptyPort + 1, lines.end());
+  EXPECT_EQ(*(emptyPort + 1), "Erro ao ler a porta");
   const config::IniFile file(ConfigFile());
   EXPECT_EQ(file.ReadString("SINCRONISMO", "PORTA_SINCRONISMO", ""), "211");
   EXPECT_FALSE(file.SectionExists("CONEXAO_SYNC"));
-  if (port_211_free) {
+  if (port211Free) {
     // Port 211 was free: the HTTP listener is on it.
     EXPECT_TRUE(HasLine(lines, "Conexão realizada com sucesso"));
     EXPECT_TRUE(Accepts(211));
@@ -203,8 +203,8 @@ TEST_F(ServiceEndToEnd, BadPasswordThenYesWithGoodCredentialsInTheDialogRewrites
   const config::IniFile before(ConfigFile());
   const std::string section = before.ReadSections()[1];
   const auto keys = before.ReadSection(section);
-  std::vector<std::string> old_values;
-  for (const auto& key : keys) old_values.push_back(before.ReadString(section, key, ""));
+  std::vector<std::string> oldValues;
+  for (const auto& key : keys) oldValues.push_back(before.ReadString(section, key, ""));
   EXPECT_TRUE(Accepts(static_cast<std::uint16_t>(std::stoi(port))));
 
   run.Type("S\n");
@@ -220,7 +220,7 @@ TEST_F(ServiceEndToEnd, BadPasswordThenYesWithGoodCredentialsInTheDialogRewrites
   const config::IniFile after(ConfigFile());
   EXPECT_EQ(after.ReadSections(), before.ReadSections());
   EXPECT_EQ(after.ReadSection(section), keys);  // same key names
-  EXPECT_NE(after.ReadString(section, keys[1], ""), old_values[1]);
+  EXPECT_NE(after.ReadString(section, keys[1], ""), oldValues[1]);
   EXPECT_EQ(config::LoadEnciphered(after, "PASS"), Password());
   EXPECT_EQ(config::LoadEnciphered(after, "USUARIO"), User());
   EXPECT_EQ(config::LoadEnciphered(after, "SERVER"), Database());

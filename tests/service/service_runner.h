@@ -26,17 +26,17 @@ class ServiceRun {
  public:
   // Starts the executable with arguments and extra environment variables.
   ServiceRun(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-             bool with_terminal) {
-    std::vector<std::string> argv_text{SYNC_SERVICE_EXE};
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    if (with_terminal) {
+             bool withTerminal) {
+    std::vector<std::string> argvText{SYNC_SERVICE_EXE};
+    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+    if (withTerminal) {
       pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
     } else {
       pid_ = ::fork();
     }
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-      if (!with_terminal) {
+      if (!withTerminal) {
         ::setsid();
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
@@ -45,14 +45,14 @@ class ServiceRun {
       }
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
-      for (std::string& text : argv_text) argv.push_back(text.data());
+      for (std::string& text : argvText) argv.push_back(text.data());
       argv.push_back(nullptr);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
   }
   ~ServiceRun() {
-    if (pid_ > 0 && !exit_code_) {
+    if (pid_ > 0 && !exitCode_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
@@ -96,7 +96,7 @@ class ServiceRun {
 
   // Waits for the process to end and answers its exit code (-signal when killed by one).
   int Wait() {
-    if (exit_code_) return *exit_code_;
+    if (exitCode_) return *exitCode_;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int status = 0;
     for (;;) {
@@ -110,26 +110,26 @@ class ServiceRun {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return *exit_code_;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return *exitCode_;
   }
   bool Running() {
-    if (exit_code_) return false;
+    if (exitCode_) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
       return false;
     }
     return true;
   }
-  void Signal(int signal_number) { ::kill(pid_, signal_number); }
+  void Signal(int signalNumber) { ::kill(pid_, signalNumber); }
 
  private:
   pid_t pid_ = -1;
   int terminal_ = -1;
   std::string output_;
   std::size_t consumed_ = 0;
-  std::optional<int> exit_code_;
+  std::optional<int> exitCode_;
 };
 
 }  // namespace servicetest

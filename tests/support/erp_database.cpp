@@ -49,7 +49,7 @@ ErpSettings ErpSettings::FromEnvironment() {
   s.port = Env("SYNC_ERP_PORT");
   s.user = Env("SYNC_ERP_USER");
   s.password = Env("SYNC_ERP_PASSWORD");
-  s.template_name = Env("SYNC_ERP_TEMPLATE");
+  s.templateName = Env("SYNC_ERP_TEMPLATE");
   return s;
 }
 
@@ -67,7 +67,7 @@ ErpDatabase::ErpDatabase() {
   }
   name_ = "t_" + UniqueSuffix();
   try {
-    Maintenance(settings_)->ExecuteNative("CREATE DATABASE " + name_ + " TEMPLATE " + settings_.template_name +
+    Maintenance(settings_)->ExecuteNative("CREATE DATABASE " + name_ + " TEMPLATE " + settings_.templateName +
                                           " STRATEGY FILE_COPY");
     fixture_ = Connect();
   } catch (const std::exception& e) {
@@ -86,7 +86,7 @@ ErpDatabase::~ErpDatabase() {
   }
 }
 
-void ErpDatabase::Exec(std::string_view native_sql) { fixture_->ExecuteNative(native_sql); }
+void ErpDatabase::Exec(std::string_view nativeSql) { fixture_->ExecuteNative(nativeSql); }
 
 void ErpDatabase::ExecFile(const std::filesystem::path& file) { Exec(ReadFile(file)); }
 
@@ -102,7 +102,7 @@ std::filesystem::path SourceDir() { return SYNC_SOURCE_DIR; }
 
 std::unique_ptr<db::Connection> ErpDatabase::Connect() const {
   auto c = std::make_unique<db::Connection>();
-  c->Connect(connection_string(), "", "");
+  c->Connect(connectionString(), "", "");
   return c;
 }
 

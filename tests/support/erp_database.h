@@ -26,7 +26,7 @@ namespace testsupport {
 
 // The cluster's coordinates from the environment.
 struct ErpSettings {
-  std::string host, port, user, password, template_name;
+  std::string host, port, user, password, templateName;
   // Reads SYNC_ERP_*; throws std::runtime_error naming the missing variable.
   static ErpSettings FromEnvironment();
   // "Driver={PostgreSQL Unicode};Server=...;Port=...;Database=<database>;Uid=...;Pwd=...;"
@@ -43,12 +43,12 @@ class ErpDatabase {
 
   const std::string& name() const { return name_; }
   // ODBC connection string of this database (the "database" value db::Connection accepts).
-  std::string connection_string() const { return settings_.ConnectionString(name_); }
+  std::string connectionString() const { return settings_.ConnectionString(name_); }
   const ErpSettings& settings() const { return settings_; }
 
   // Runs native PostgreSQL (fixtures: one or more statements separated by ';'), never translated.
   // Throws db::Error on failure.
-  void Exec(std::string_view native_sql);
+  void Exec(std::string_view nativeSql);
   // Runs a file of native PostgreSQL (e.g. erp/demo/*.sql).
   void ExecFile(const std::filesystem::path& file);
   // Loads the demo data (erp/demo/*.sql in file-name order), as scripts/demo.sh does.

@@ -83,8 +83,8 @@ const Reader kReaders[] = {
     {"JSONToFotos", &transfer::JSONToFotos, ClassId::TListaFotos},
 };
 
-std::string emptyList(ClassId list) {
-    const ClassDef& def = classDef(list);
+std::string EmptyList(ClassId list) {
+    const ClassDef& def = ClassDefOf(list);
     return R"({"type":")" + std::string(def.type) + R"(","id":1,"fields":{")" +
            std::string(def.fields[0].name) + R"(":[]}})";
 }
@@ -95,7 +95,7 @@ TEST(TransferConverters, EveryListConverterWritesItsListOnly) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(w.convert(nullptr, Escape::Utf8), "null");
         List lista(w.list);
-        EXPECT_EQ(w.convert(&lista, Escape::Utf8), emptyList(w.list));
+        EXPECT_EQ(w.convert(&lista, Escape::Utf8), EmptyList(w.list));
         const ClassId other = w.list == ClassId::TListaModulo ? ClassId::TListaOperador
                                                                : ClassId::TListaModulo;
         List wrong(other);
@@ -108,13 +108,13 @@ TEST(TransferConverters, EveryUploadConverterReadsItsListOnly) {
     for (const Reader& r : kReaders) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.convert("null"), nullptr);
-        auto lista = r.convert(emptyList(r.list));
+        auto lista = r.convert(EmptyList(r.list));
         ASSERT_NE(lista, nullptr);
         EXPECT_EQ(lista->listClass(), r.list);
         EXPECT_TRUE(lista->items().empty());
         const ClassId other = r.list == ClassId::TListaPedido ? ClassId::TListaCompra
                                                               : ClassId::TListaPedido;
-        EXPECT_THROW(r.convert(emptyList(other)), ReadError);
+        EXPECT_THROW(r.convert(EmptyList(other)), ReadError);
     }
 }
 

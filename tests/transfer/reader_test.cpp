@@ -12,12 +12,12 @@ namespace {
 using namespace transfer;
 
 // An envelope object; `fields` is the inside of its "fields" object.
-std::string obj(const std::string& type, int id, const std::string& fields) {
+std::string Obj(const std::string& type, int id, const std::string& fields) {
     return R"({"type":")" + type + R"(","id":)" + std::to_string(id) + R"(,"fields":{)" + fields + "}}";
 }
 
-std::string compras(const std::string& elements) {
-    return obj("utCompra.TListaCompra", 1, R"("FListaCompra":[)" + elements + "]");
+std::string Compras(const std::string& elements) {
+    return Obj("utCompra.TListaCompra", 1, R"("FListaCompra":[)" + elements + "]");
 }
 
 TEST(TransferReader, JsonNullGivesNoList) {
@@ -28,72 +28,72 @@ TEST(TransferReader, JsonNullGivesNoList) {
 }
 
 TEST(TransferReader, FillsFieldsByNameAndLeavesAbsentOnesEmpty) {
-    const std::string json = compras(
-        obj("utCompra.TCompra", 2,
+    const std::string json = Compras(
+        Obj("utCompra.TCompra", 2,
             R"("FObservacao":"  urgente  ","FData":"01/02/2026","FItensCompra":[)" +
-                obj("utCompra.TItensCompra", 7, R"("FCd_Produto":"10","FQtd_Solicitada":"2,5")") + "," +
-                obj("utCompra.TItensCompra", 4, R"("FCd_Produto":"11")") + "]"));
+                Obj("utCompra.TItensCompra", 7, R"("FCd_Produto":"10","FQtd_Solicitada":"2,5")") + "," +
+                Obj("utCompra.TItensCompra", 4, R"("FCd_Produto":"11")") + "]"));
     auto lista = JSONToCompra(json);
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->listClass(), ClassId::TListaCompra);
     ASSERT_EQ(lista->items().size(), 1u);
     const Record& compra = *lista->items()[0];
-    EXPECT_EQ(compra.get(TCompra::FData), "01/02/2026");
-    EXPECT_EQ(compra.get(TCompra::FObservacao), "  urgente  ");
-    EXPECT_EQ(compra.get(TCompra::FCd_Operador), "");
+    EXPECT_EQ(compra.Get(TCompra::FData), "01/02/2026");
+    EXPECT_EQ(compra.Get(TCompra::FObservacao), "  urgente  ");
+    EXPECT_EQ(compra.Get(TCompra::FCd_Operador), "");
     const auto& itens = compra.items(TCompra::FItensCompra);
     ASSERT_EQ(itens.size(), 2u);
-    EXPECT_EQ(itens[0]->get(TItensCompra::FCd_Produto), "10");
-    EXPECT_EQ(itens[0]->get(TItensCompra::FQtd_Solicitada), "2,5");
-    EXPECT_EQ(itens[1]->get(TItensCompra::FCd_Produto), "11");
-    EXPECT_EQ(itens[1]->get(TItensCompra::FCd_Estoque), "");
+    EXPECT_EQ(itens[0]->Get(TItensCompra::FCd_Produto), "10");
+    EXPECT_EQ(itens[0]->Get(TItensCompra::FQtd_Solicitada), "2,5");
+    EXPECT_EQ(itens[1]->Get(TItensCompra::FCd_Produto), "11");
+    EXPECT_EQ(itens[1]->Get(TItensCompra::FCd_Estoque), "");
 }
 
 TEST(TransferReader, ReferencesAndEmptySlotsComeBackAsWritten) {
-    const std::string item = obj("utCompra.TItensCompra", 3, R"("FCd_Produto":"10")");
-    auto lista = JSONToCompra(compras(obj("utCompra.TCompra", 2,
+    const std::string item = Obj("utCompra.TItensCompra", 3, R"("FCd_Produto":"10")");
+    auto lista = JSONToCompra(Compras(Obj("utCompra.TCompra", 2,
                                           R"("FItensCompra":[)" + item +
                                               R"(,null,{"type":"utCompra.TItensCompra","ref":3}])")));
     const auto& itens = lista->items()[0]->items(TCompra::FItensCompra);
     ASSERT_EQ(itens.size(), 3u);
     EXPECT_EQ(itens[1], nullptr);
     EXPECT_EQ(itens[2], itens[0]);
-    EXPECT_NE(toJSON(lista.get()).find(R"(null,{"type":"utCompra.TItensCompra","ref":3}])"),
+    EXPECT_NE(ToJSON(lista.get()).find(R"(null,{"type":"utCompra.TItensCompra","ref":3}])"),
               std::string::npos);
 }
 
 // The devices send only text; other scalars are taken as their JSON text.
 TEST(TransferReader, ScalarsOfOtherKindsBecomeText) {
-    auto lista = JSONToFotos(obj("utFotos.TListaFotos", 1,
+    auto lista = JSONToFotos(Obj("utFotos.TListaFotos", 1,
                                  R"("FListaFotos":[)" +
-                                     obj("utFotos.TFotos", 2,
+                                     Obj("utFotos.TFotos", 2,
                                          R"("FScanner":12.50,"FCd_Operador":-3,"FDt_Foto":true,)"
                                          R"("FNome_Arquivo":null,"FFoto":1e3,"FNaoExiste":{"x":[1]})") +
                                      "]"));
     const Record& foto = *lista->items()[0];
-    EXPECT_EQ(foto.get(TFotos::FScanner), "12.50");
-    EXPECT_EQ(foto.get(TFotos::FCd_Operador), "-3");
-    EXPECT_EQ(foto.get(TFotos::FDt_Foto), "true");
-    EXPECT_EQ(foto.get(TFotos::FNome_Arquivo), "");
-    EXPECT_EQ(foto.get(TFotos::FFoto), "1e3");
+    EXPECT_EQ(foto.Get(TFotos::FScanner), "12.50");
+    EXPECT_EQ(foto.Get(TFotos::FCd_Operador), "-3");
+    EXPECT_EQ(foto.Get(TFotos::FDt_Foto), "true");
+    EXPECT_EQ(foto.Get(TFotos::FNome_Arquivo), "");
+    EXPECT_EQ(foto.Get(TFotos::FFoto), "1e3");
 
     rapidjson::Document parsed;  // a value parsed elsewhere, numbers as numbers
-    parsed.Parse(obj("utFotos.TListaFotos", 1,
+    parsed.Parse(Obj("utFotos.TListaFotos", 1,
                      R"("FListaFotos":[)" +
-                         obj("utFotos.TFotos", 2, R"("FScanner":12,"FLatitude":-8.05)") + "]")
+                         Obj("utFotos.TFotos", 2, R"("FScanner":12,"FLatitude":-8.05)") + "]")
                      .c_str());
     auto fromValue = JSONToFotos(parsed);
-    EXPECT_EQ(fromValue->items()[0]->get(TFotos::FScanner), "12");
-    EXPECT_EQ(fromValue->items()[0]->get(TFotos::FLatitude), "-8.05");
+    EXPECT_EQ(fromValue->items()[0]->Get(TFotos::FScanner), "12");
+    EXPECT_EQ(fromValue->items()[0]->Get(TFotos::FLatitude), "-8.05");
 }
 
 TEST(TransferReader, IdsNeedNotBeConsecutiveAndArrayNullIsEmpty) {
     auto lista = JSONToCompra(
-        compras(obj("utCompra.TCompra", 900, R"("FItensCompra":null)") + "," +
+        Compras(Obj("utCompra.TCompra", 900, R"("FItensCompra":null)") + "," +
                 R"({"fields":{"FData":"x"},"id":"12","type":"utCompra.TCompra","extra":1})"));
     ASSERT_EQ(lista->items().size(), 2u);
     EXPECT_TRUE(lista->items()[0]->items(TCompra::FItensCompra).empty());
-    EXPECT_EQ(lista->items()[1]->get(TCompra::FData), "x");
+    EXPECT_EQ(lista->items()[1]->Get(TCompra::FData), "x");
 }
 
 struct BadUpload {
@@ -113,21 +113,21 @@ TEST_P(TransferReaderRefuses, WithAClearError) {
     }
 }
 
-const std::string kItem = obj("utCompra.TItensCompra", 3, "");
+const std::string kItem = Obj("utCompra.TItensCompra", 3, "");
 
 INSTANTIATE_TEST_SUITE_P(
     Uploads, TransferReaderRefuses,
     ::testing::Values(
-        BadUpload{"ElementAsRoot", obj("utCompra.TCompra", 1, ""),
+        BadUpload{"ElementAsRoot", Obj("utCompra.TCompra", 1, ""),
                   "the root is a utCompra.TCompra, not a utCompra.TListaCompra"},
-        BadUpload{"OtherListAsRoot", obj("utPedido.TListaPedido", 1, R"("FListaPedido":[])"),
+        BadUpload{"OtherListAsRoot", Obj("utPedido.TListaPedido", 1, R"("FListaPedido":[])"),
                   "the root is a utPedido.TListaPedido"},
-        BadUpload{"UnknownType", compras(obj("utCompra.TCompras", 2, "")),
+        BadUpload{"UnknownType", Compras(Obj("utCompra.TCompras", 2, "")),
                   "\"type\" names no transfer class: utCompra.TCompras at FListaCompra[0]"},
         BadUpload{"UnknownTypeShownOnOneShortLine",
-                  compras(obj("utCompra.TCompra\\n" + std::string(100, 'x'), 2, "")),
+                  Compras(Obj("utCompra.TCompra\\n" + std::string(100, 'x'), 2, "")),
                   "no transfer class: utCompra.TCompra?xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... at"},
-        BadUpload{"ElementOfAnotherClass", compras(obj("utPedido.TPedido", 2, "")),
+        BadUpload{"ElementOfAnotherClass", Compras(Obj("utPedido.TPedido", 2, "")),
                   "a utPedido.TPedido where a utCompra.TCompra belongs"},
         BadUpload{"RootNotAnObject", R"([{"type":"utCompra.TListaCompra"}])", "expected an object"},
         BadUpload{"BareText", R"("texto")", "expected an object"},
@@ -139,75 +139,75 @@ INSTANTIATE_TEST_SUITE_P(
         BadUpload{"IdNotAWholeNumber", R"({"type":"utCompra.TListaCompra","id":1.5,"fields":{}})",
                   "\"id\" is not a whole number"},
         BadUpload{"RootIsARef", R"({"type":"utCompra.TListaCompra","ref":1})", "cannot be a \"ref\""},
-        BadUpload{"ArrayElementNotAnObject", compras("1"),
+        BadUpload{"ArrayElementNotAnObject", Compras("1"),
                   "expected an object in the envelope at FListaCompra[0]"},
-        BadUpload{"TextFieldHoldsAnObject", compras(obj("utCompra.TCompra", 2, R"("FData":{})")),
+        BadUpload{"TextFieldHoldsAnObject", Compras(Obj("utCompra.TCompra", 2, R"("FData":{})")),
                   "FData holds text"},
         BadUpload{"ArrayFieldHoldsText",
-                  compras(obj("utCompra.TCompra", 2, R"("FItensCompra":"1")")),
+                  Compras(Obj("utCompra.TCompra", 2, R"("FItensCompra":"1")")),
                   "FItensCompra holds an array"},
         BadUpload{"RefToUnknownId",
-                  compras(obj("utCompra.TCompra", 2,
+                  Compras(Obj("utCompra.TCompra", 2,
                               R"("FItensCompra":[{"type":"utCompra.TItensCompra","ref":9}])")),
                   "\"ref\" to no earlier finished object: 9 at FListaCompra[0].FItensCompra[0]"},
         BadUpload{"RefToAnEnclosingObject",
-                  compras(obj("utCompra.TCompra", 2,
+                  Compras(Obj("utCompra.TCompra", 2,
                               R"("FItensCompra":[{"type":"utCompra.TCompra","ref":2}])")),
                   "a utCompra.TCompra where a utCompra.TItensCompra belongs"},
         BadUpload{"RefOfAnotherClass",
-                  compras(obj("utCompra.TCompra", 2, R"("FItensCompra":[)" + kItem + "]") + "," +
+                  Compras(Obj("utCompra.TCompra", 2, R"("FItensCompra":[)" + kItem + "]") + "," +
                           R"({"type":"utCompra.TCompra","ref":3})"),
                   "\"ref\" to an object of another class"},
         BadUpload{"IdUsedTwice",
-                  compras(obj("utCompra.TCompra", 2, "") + "," + obj("utCompra.TCompra", 2, "")),
+                  Compras(Obj("utCompra.TCompra", 2, "") + "," + Obj("utCompra.TCompra", 2, "")),
                   "\"id\" 2 used twice"},
         BadUpload{"NotJson", "{\"type\":", "at offset"},
-        BadUpload{"TrailingText", compras("") + " x", "at offset"},
+        BadUpload{"TrailingText", Compras("") + " x", "at offset"},
         BadUpload{"Empty", "", "at offset"},
-        BadUpload{"InvalidUtf8", compras(obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")),
+        BadUpload{"InvalidUtf8", Compras(Obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")),
                   "at offset"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TransferReader, AnOrderUploadRootedAtAnOrderIsRefused) {
-    const std::string order = obj("utPedido.TPedido", 1, R"("FCd_Venda":"1","FItensPedido":[])");
+    const std::string order = Obj("utPedido.TPedido", 1, R"("FCd_Venda":"1","FItensPedido":[])");
     EXPECT_THROW(JSONToPedido(order), ReadError);
-    EXPECT_NE(JSONToPedido(obj("utPedido.TListaPedido", 1, R"("FListaPedido":[)" +
-                                                             obj("utPedido.TPedido", 2, "") + "]")),
+    EXPECT_NE(JSONToPedido(Obj("utPedido.TListaPedido", 1, R"("FListaPedido":[)" +
+                                                             Obj("utPedido.TPedido", 2, "") + "]")),
               nullptr);
 }
 
 TEST(TransferReader, RefusesARefToItsOwnAncestorOfTheSameClass) {
     // A price tier nesting a reference to itself would make the tree a cycle.
     const std::string tier =
-        obj("utEscalonado.TEscalonadoItens", 3,
+        Obj("utEscalonado.TEscalonadoItens", 3,
             R"("FEscalonadoItens":[{"type":"utEscalonado.TEscalonadoItens","ref":3}])");
-    EXPECT_THROW(readJSON(obj("utEscalonado.TListaEscalonado", 1,
+    EXPECT_THROW(ReadJSON(Obj("utEscalonado.TListaEscalonado", 1,
                               R"("FListaEscalonado":[)" +
-                                  obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + tier + "]") +
+                                  Obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + tier + "]") +
                                   "]"),
                           ClassId::TListaEscalonado),
                  ReadError);
 }
 
 // Price tiers nest themselves: `levels` objects deep, the list object included.
-std::string nestedTiers(std::size_t levels) {
+std::string NestedTiers(std::size_t levels) {
     std::string inner;
     for (std::size_t i = levels; i >= 3; --i)
-        inner = obj("utEscalonado.TEscalonadoItens", static_cast<int>(i),
+        inner = Obj("utEscalonado.TEscalonadoItens", static_cast<int>(i),
                     R"("FEscalonadoItens":[)" + inner + "]");
-    return obj("utEscalonado.TListaEscalonado", 1,
+    return Obj("utEscalonado.TListaEscalonado", 1,
                R"("FListaEscalonado":[)" +
-                   obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + inner + "]") + "]");
+                   Obj("utEscalonado.TEscalonado", 2, R"("FEscalonadoItens":[)" + inner + "]") + "]");
 }
 
 TEST(TransferReader, NestingIsLimited) {
-    auto deepest = readJSON(nestedTiers(kMaxDepth), ClassId::TListaEscalonado);
+    auto deepest = ReadJSON(NestedTiers(kMaxDepth), ClassId::TListaEscalonado);
     EXPECT_EQ(deepest->objectCount(), kMaxDepth);
-    EXPECT_THROW(readJSON(nestedTiers(kMaxDepth + 1), ClassId::TListaEscalonado), ReadError);
+    EXPECT_THROW(ReadJSON(NestedTiers(kMaxDepth + 1), ClassId::TListaEscalonado), ReadError);
 
     // Deep JSON that is no envelope is refused without exhausting the stack.
     const std::string deepArrays = std::string(200000, '[') + std::string(200000, ']');
-    EXPECT_THROW(JSONToCompra(compras(deepArrays)), ReadError);
+    EXPECT_THROW(JSONToCompra(Compras(deepArrays)), ReadError);
     const std::string deepObjects = [] {
         std::string s;
         for (int i = 0; i < 100000; ++i) s += R"({"a":)";

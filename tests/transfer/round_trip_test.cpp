@@ -12,7 +12,7 @@ using namespace transfer;
 
 // Fills every field of `record`: distinct text, and two nested objects plus an empty slot per
 // array (self-nesting classes stop after a few levels).
-void fill(List& list, Record& record, int depth, int& counter, std::set<ClassId>& seen) {
+void Fill(List& list, Record& record, int depth, int& counter, std::set<ClassId>& seen) {
     seen.insert(record.cls());
     const auto fields = record.def().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -23,12 +23,12 @@ void fill(List& list, Record& record, int depth, int& counter, std::set<ClassId>
         }
         if (depth >= 4) continue;
         const ArrayField field{record.cls(), static_cast<std::uint16_t>(i), fields[i].element};
-        for (int n = 0; n < 2; ++n) fill(list, list.add(record, field), depth + 1, counter, seen);
-        list.append(record, field, nullptr);
+        for (int n = 0; n < 2; ++n) Fill(list, list.Add(record, field), depth + 1, counter, seen);
+        list.Append(record, field, nullptr);
     }
 }
 
-void expectSame(const Record& a, const Record& b) {
+void ExpectSame(const Record& a, const Record& b) {
     ASSERT_EQ(a.cls(), b.cls());
     for (std::size_t i = 0; i < a.def().fields.size(); ++i) {
         const std::string where = std::string(a.def().name) + "." + std::string(a.def().fields[i].name);
@@ -38,27 +38,27 @@ void expectSame(const Record& a, const Record& b) {
             const Record* x = a.slot(i).items[j];
             const Record* y = b.slot(i).items[j];
             ASSERT_EQ(x == nullptr, y == nullptr) << where;
-            if (x != nullptr) expectSame(*x, *y);
+            if (x != nullptr) ExpectSame(*x, *y);
         }
     }
 }
 
 TEST(TransferRoundTrip, EveryClassOfEveryUnit) {
     std::set<ClassId> seen;
-    for (const UnitDef& unit : units()) {
+    for (const UnitDef& unit : Units()) {
         SCOPED_TRACE(std::string(unit.name));
         List written(unit.list);
         int counter = 0;
-        fill(written, written.root(), 0, counter, seen);
+        Fill(written, written.root(), 0, counter, seen);
         for (Escape escape : {Escape::Utf8, Escape::Ascii}) {
-            const std::string json = toJSON(&written, escape);
-            auto read = readJSON(json, unit.list);
+            const std::string json = ToJSON(&written, escape);
+            auto read = ReadJSON(json, unit.list);
             ASSERT_NE(read, nullptr);
-            expectSame(written.root(), read->root());
-            EXPECT_EQ(toJSON(read.get(), escape), json);
+            ExpectSame(written.root(), read->root());
+            EXPECT_EQ(ToJSON(read.get(), escape), json);
         }
     }
-    EXPECT_EQ(seen.size(), classes().size());
+    EXPECT_EQ(seen.size(), Classes().size());
 }
 
 // The converters the upload methods use read what the list methods' converters write.
@@ -66,14 +66,14 @@ TEST(TransferRoundTrip, UnitsWithBothConverters) {
     std::set<ClassId> seen;
     int counter = 0;
     List ordens(ClassId::TListaOrdemServico);
-    fill(ordens, ordens.root(), 0, counter, seen);
+    Fill(ordens, ordens.root(), 0, counter, seen);
     auto ordensBack = JSONToOrdemServico(OrdemServicoToJSON(&ordens));
-    expectSame(ordens.root(), ordensBack->root());
+    ExpectSame(ordens.root(), ordensBack->root());
 
     List entregas(ClassId::TListaLogistica);
-    fill(entregas, entregas.root(), 0, counter, seen);
+    Fill(entregas, entregas.root(), 0, counter, seen);
     auto entregasBack = JSONToLogistica(LogisticaToJSON(&entregas, Escape::Ascii));
-    expectSame(entregas.root(), entregasBack->root());
+    ExpectSame(entregas.root(), entregasBack->root());
 }
 
 }  // namespace

@@ -213,14 +213,14 @@ utFechamentoRestaurante: JSONToFechamentoRestaurante
 utFotos: JSONToFotos
 )";
 
-std::vector<std::string> words(const std::string& line) {
+std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
-std::vector<std::string> lines(const char* text) {
+std::vector<std::string> Lines(const char* text) {
     std::istringstream in(text);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);)
@@ -228,38 +228,38 @@ std::vector<std::string> lines(const char* text) {
     return out;
 }
 
-std::string describe(const transfer::ClassDef& c) {
+std::string Describe(const transfer::ClassDef& c) {
     std::string out = std::string(c.unit) + " " + std::string(c.name) + ":";
     for (const auto& f : c.fields) {
         out += " " + std::string(f.name);
         if (f.kind == transfer::FieldKind::Array)
-            out += ":" + std::string(transfer::classDef(f.element).name);
+            out += ":" + std::string(transfer::ClassDefOf(f.element).name);
     }
     return out;
 }
 
 TEST(TransferSchema, ClassTableReadsBackInDeclarationOrder) {
-    const auto expected = lines(kExpectedClasses);
-    const auto classes = transfer::classes();
+    const auto expected = Lines(kExpectedClasses);
+    const auto classes = transfer::Classes();
     ASSERT_EQ(expected.size(), 138u);
     ASSERT_EQ(classes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(describe(classes[i]), expected[i]) << "class #" << i;
+        EXPECT_EQ(Describe(classes[i]), expected[i]) << "class #" << i;
         EXPECT_EQ(classes[i].type, std::string(classes[i].unit) + "." + std::string(classes[i].name));
     }
 }
 
 TEST(TransferSchema, UnitsOfferTheirConvertersAndListClasses) {
-    const auto expected = lines(kExpectedConverters);
-    const auto units = transfer::units();
+    const auto expected = Lines(kExpectedConverters);
+    const auto units = transfer::Units();
     ASSERT_EQ(expected.size(), 54u);
     ASSERT_EQ(units.size(), expected.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
-        const auto w = words(expected[i]);
+        const auto w = Words(expected[i]);
         const std::string unit = w[0].substr(0, w[0].size() - 1);
         const std::string x = unit.substr(2);
         EXPECT_EQ(units[i].name, unit);
-        const auto& list = transfer::classDef(units[i].list);
+        const auto& list = transfer::ClassDefOf(units[i].list);
         EXPECT_EQ(list.name, "TLista" + x);
         EXPECT_EQ(list.unit, unit);
         ASSERT_EQ(list.fields.size(), 1u) << unit;
@@ -274,17 +274,17 @@ TEST(TransferSchema, UnitsOfferTheirConvertersAndListClasses) {
 }
 
 TEST(TransferSchema, TypeNamesResolveToTheirClass) {
-    for (const auto& c : transfer::classes()) EXPECT_EQ(transfer::classByType(c.type), c.id);
+    for (const auto& c : transfer::Classes()) EXPECT_EQ(transfer::ClassByType(c.type), c.id);
     for (const char* wrong : {"", "TCliente", "utCliente.", "utCliente.TClientes", "utPedido.TCliente",
                               "UTCLIENTE.TCLIENTE", "utCliente.TCliente "})
-        EXPECT_EQ(transfer::classByType(wrong), ClassId::None) << wrong;
+        EXPECT_EQ(transfer::ClassByType(wrong), ClassId::None) << wrong;
 }
 
 TEST(TransferSchema, FieldsAreFoundByNameForGenericCode) {
-    EXPECT_EQ(transfer::fieldIndex(ClassId::TCliente, "FQtd_Registro"),
+    EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQtd_Registro"),
               transfer::TCliente::FQtd_Registro.index);
-    EXPECT_EQ(transfer::fieldIndex(ClassId::TCliente, "FQTD_REGISTRO"), std::nullopt);
-    EXPECT_EQ(transfer::fieldIndex(ClassId::TParametro, "FQtd_Registro"), std::nullopt);
+    EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQTD_REGISTRO"), std::nullopt);
+    EXPECT_EQ(transfer::FieldIndex(ClassId::TParametro, "FQtd_Registro"), std::nullopt);
 }
 
 TEST(TransferSchema, FieldConstantsNameTheirClassAndPosition) {
@@ -293,7 +293,7 @@ TEST(TransferSchema, FieldConstantsNameTheirClassAndPosition) {
     static_assert(transfer::TCliente::FContatoCliente.element == ClassId::TContatoCliente);
     static_assert(transfer::TEscalonadoItens::FEscalonadoItens.element == ClassId::TEscalonadoItens);
     static_assert(transfer::TOrdemServico::FieldCount == 27);
-    EXPECT_EQ(transfer::classDef(ClassId::TLogistica)
+    EXPECT_EQ(transfer::ClassDefOf(ClassId::TLogistica)
                   .fields[transfer::TLogistica::FVolumeLogistica.index]
                   .name,
               "FVolumeLogistica");

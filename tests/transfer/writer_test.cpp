@@ -15,17 +15,17 @@ using namespace transfer;
 TEST(TransferWriter, MissingListIsJsonNull) {
     EXPECT_EQ(ModuloToJSON(nullptr), "null");
     EXPECT_EQ(ModuloToJSON(nullptr, Escape::Ascii), "null");
-    EXPECT_EQ(toJSON(nullptr), "null");
+    EXPECT_EQ(ToJSON(nullptr), "null");
 }
 
 TEST(TransferWriter, ModuleListWithTwoRowsHasTheEnvelopeByteForByte) {
     List lista(ClassId::TListaModulo);
     for (const char* code : {"1", "2"}) {
-        Record& m = lista.add();
-        m.set(TModulo::FCd_Modulo, code);
-        m.set(TModulo::FDescricao, "Vendas");
-        m.set(TModulo::FAcesso, "S");
-        m.set(TModulo::FCd_Operador, "7");
+        Record& m = lista.Add();
+        m.Set(TModulo::FCd_Modulo, code);
+        m.Set(TModulo::FDescricao, "Vendas");
+        m.Set(TModulo::FAcesso, "S");
+        m.Set(TModulo::FCd_Operador, "7");
     }
     const std::string row = R"("fields":{"FCd_Modulo":"%","FDescricao":"Vendas","FAcesso":"S",)"
                             R"("FCd_Operador":"7","FQtd_Registro":""}})";
@@ -44,15 +44,15 @@ TEST(TransferWriter, EmptyListAndEmptyArrayFieldsAreEmptyArrays) {
               R"({"type":"utCliente.TListaCliente","id":1,"fields":{"FListaCliente":[]}})");
 
     List clientes(ClassId::TListaCliente);
-    clientes.add();
+    clientes.Add();
     const std::string json = ClienteToJSON(&clientes);
     EXPECT_NE(json.find(R"("FLimite_Desconto":"","FEnderecoCliente":[],"FContatoCliente":[]}})"),
               std::string::npos)
         << json;
 
     List escalonados(ClassId::TListaEscalonado);
-    Record& produto = escalonados.add();
-    escalonados.add(produto, TEscalonado::FEscalonadoItens).set(TEscalonadoItens::FValor, "9,90");
+    Record& produto = escalonados.Add();
+    escalonados.Add(produto, TEscalonado::FEscalonadoItens).Set(TEscalonadoItens::FValor, "9,90");
     EXPECT_NE(EscalonadoToJSON(&escalonados)
                   .find(R"("FValor":"9,90","FEscalonadoItens":[]}}]}}]}})"),
               std::string::npos);
@@ -61,12 +61,12 @@ TEST(TransferWriter, EmptyListAndEmptyArrayFieldsAreEmptyArrays) {
 // Ids as the devices expect them: depth first, in field order, one counter per conversion.
 TEST(TransferWriter, IdsAreNumberedDepthFirstInFieldOrder) {
     List lista(ClassId::TListaCliente);
-    Record& first = lista.add();
-    lista.add(first, TCliente::FEnderecoCliente);
-    lista.add(first, TCliente::FEnderecoCliente);
-    Record& second = lista.add();
-    lista.add(second, TCliente::FEnderecoCliente);
-    lista.add(second, TCliente::FContatoCliente);
+    Record& first = lista.Add();
+    lista.Add(first, TCliente::FEnderecoCliente);
+    lista.Add(first, TCliente::FEnderecoCliente);
+    Record& second = lista.Add();
+    lista.Add(second, TCliente::FEnderecoCliente);
+    lista.Add(second, TCliente::FContatoCliente);
 
     for (int run = 0; run < 2; ++run) {  // a second conversion starts again at 1
         rapidjson::Document doc;
@@ -91,12 +91,12 @@ TEST(TransferWriter, IdsAreNumberedDepthFirstInFieldOrder) {
 
 TEST(TransferWriter, EmptySlotIsNullAndASecondVisitIsARef) {
     List lista(ClassId::TListaCompra);
-    Record& compra = lista.add();
-    Record& item = lista.add(compra, TCompra::FItensCompra);
-    item.set(TItensCompra::FCd_Produto, "10");
-    lista.append(compra, TCompra::FItensCompra, nullptr);
-    lista.append(compra, TCompra::FItensCompra, &item);
-    const std::string json = toJSON(&lista);
+    Record& compra = lista.Add();
+    Record& item = lista.Add(compra, TCompra::FItensCompra);
+    item.Set(TItensCompra::FCd_Produto, "10");
+    lista.Append(compra, TCompra::FItensCompra, nullptr);
+    lista.Append(compra, TCompra::FItensCompra, &item);
+    const std::string json = ToJSON(&lista);
     EXPECT_NE(json.find(R"("FCd_Estoque":""}},null,{"type":"utCompra.TItensCompra","ref":3}])"),
               std::string::npos)
         << json;
@@ -104,8 +104,8 @@ TEST(TransferWriter, EmptySlotIsNullAndASecondVisitIsARef) {
 
 TEST(TransferWriter, AnObjectNestingItselfEndsInARef) {
     List lista(ClassId::TListaEscalonado);
-    Record& item = lista.add(lista.add(), TEscalonado::FEscalonadoItens);
-    lista.append(item, TEscalonadoItens::FEscalonadoItens, &item);
+    Record& item = lista.Add(lista.Add(), TEscalonado::FEscalonadoItens);
+    lista.Append(item, TEscalonadoItens::FEscalonadoItens, &item);
     EXPECT_NE(EscalonadoToJSON(&lista).find(
                   R"("FEscalonadoItens":[{"type":"utEscalonado.TEscalonadoItens","ref":3}]}}]}}]}})"),
               std::string::npos);
@@ -123,7 +123,7 @@ class TransferWriterEscaping : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(TransferWriterEscaping, TextIsKeptExactly) {
     const EscapeCase& c = GetParam();
     List lista(ClassId::TListaParametro);
-    lista.add().set(TParametro::FValor, c.text);
+    lista.Add().Set(TParametro::FValor, c.text);
     auto valueOf = [](const std::string& json) {
         const std::string key = R"("FValor":)";
         const auto at = json.find(key) + key.size();
@@ -158,25 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransferWriter, AppendsToTextAlreadyWritten) {
     List lista(ClassId::TListaModulo);
     for (int i = 0; i < 100; ++i)  // escaping outgrows the writer's first estimate of the size
-        lista.add().set(TModulo::FDescricao, std::string(500, '"'));
+        lista.Add().Set(TModulo::FDescricao, std::string(500, '"'));
     std::string answer = R"({"result":[)";
-    writeJSON(&lista, answer);
+    WriteJSON(&lista, answer);
     answer += ",";
-    writeJSON(nullptr, answer);
+    WriteJSON(nullptr, answer);
     answer += "]}";
     EXPECT_EQ(answer, R"({"result":[)" + ModuloToJSON(&lista) + ",null]}");
 }
 
 TEST(TransferWriter, GivesARapidJsonValueForDocumentsBuiltInMemory) {
     List lista(ClassId::TListaParametro);
-    Record& p = lista.add();
-    p.set(TParametro::FChave, "AO_USA_LOTE");
-    p.set(TParametro::FValor, "São \"S\"");
+    Record& p = lista.Add();
+    p.Set(TParametro::FChave, "AO_USA_LOTE");
+    p.Set(TParametro::FValor, "São \"S\"");
     rapidjson::Document answer;
     answer.SetObject();
     rapidjson::Value list, missing;
-    toValue(&lista, list, answer.GetAllocator());
-    toValue(nullptr, missing, answer.GetAllocator());
+    ToValue(&lista, list, answer.GetAllocator());
+    ToValue(nullptr, missing, answer.GetAllocator());
     EXPECT_TRUE(missing.IsNull());
     const rapidjson::Value& row = list["fields"]["FListaParametro"][0];
     EXPECT_STREQ(row["type"].GetString(), "utParametro.TParametro");
@@ -187,19 +187,19 @@ TEST(TransferWriter, GivesARapidJsonValueForDocumentsBuiltInMemory) {
 TEST(TransferWriter, MisuseIsAProgrammingError) {
     List modulos(ClassId::TListaModulo);
     EXPECT_THROW(ClienteToJSON(&modulos), std::logic_error);
-    Record& m = modulos.add();
-    EXPECT_THROW(m.set(TCliente::FCd_Cliente, "1"), std::logic_error);
+    Record& m = modulos.Add();
+    EXPECT_THROW(m.Set(TCliente::FCd_Cliente, "1"), std::logic_error);
     EXPECT_THROW(List{ClassId::TModulo}, std::logic_error);  // not a list class
     List other(ClassId::TListaCliente);
-    Record& foreign = other.add();
+    Record& foreign = other.Add();
     List clientes(ClassId::TListaCliente);
-    EXPECT_THROW(clientes.append(clientes.root(), TListaCliente::FListaCliente, &foreign),
+    EXPECT_THROW(clientes.Append(clientes.root(), TListaCliente::FListaCliente, &foreign),
                  std::logic_error);
     clientes.root().slot(0).items.push_back(&foreign);  // around the checks of append()
     EXPECT_THROW(ClienteToJSON(&clientes), std::logic_error);
     clientes.root().slot(0).items.pop_back();
-    EXPECT_THROW(clientes.append(clientes.add(), TCliente::FEnderecoCliente,
-                                 &clientes.create(ClassId::TContatoCliente)),
+    EXPECT_THROW(clientes.Append(clientes.Add(), TCliente::FEnderecoCliente,
+                                 &clientes.Create(ClassId::TContatoCliente)),
                  std::logic_error);
 }
 

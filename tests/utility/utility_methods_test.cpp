@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using rpctest::HttpClient;
-using rpctest::restPath;
+using rpctest::RestPath;
 
 struct FoneCase {
   const char* fone;
@@ -52,13 +52,13 @@ TEST(ProximoCodigo, ReturnsIncreasingValuesAndRefusesAnythingButANameOverTheWire
   rpctest::TestServer server;
   server.erp().Exec("CREATE SEQUENCE seq_rpc_teste START WITH 41");
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("ProximoCodigo", {"SEQ_RPC_TESTE"})).body, "{\"result\":[\"41\"]}");
-  EXPECT_EQ(client.get(restPath("ProximoCodigo", {"SEQ_RPC_TESTE"})).body, "{\"result\":[\"42\"]}");
-  rpctest::HttpReply reply = client.get(restPath("ProximoCodigo", {"SEQ_RPC_TESTE.NEXTVAL QTD FROM DUAL; SELECT 1"}));
+  EXPECT_EQ(client.Get(RestPath("ProximoCodigo", {"SEQ_RPC_TESTE"})).body, "{\"result\":[\"41\"]}");
+  EXPECT_EQ(client.Get(RestPath("ProximoCodigo", {"SEQ_RPC_TESTE"})).body, "{\"result\":[\"42\"]}");
+  rpctest::HttpReply reply = client.Get(RestPath("ProximoCodigo", {"SEQ_RPC_TESTE.NEXTVAL QTD FROM DUAL; SELECT 1"}));
   EXPECT_EQ(reply.status, 500);
   EXPECT_NE(reply.body.find("sequência inválido"), std::string::npos) << reply.body;
   // A name that is no sequence: the database's error reaches the caller.
-  EXPECT_EQ(client.get(restPath("ProximoCodigo", {"SEQ_QUE_NAO_EXISTE"})).status, 500);
+  EXPECT_EQ(client.Get(RestPath("ProximoCodigo", {"SEQ_QUE_NAO_EXISTE"})).status, 500);
 }
 
 TEST(ChecaParametro, ReadsBothFormsAndAnswersEmptyForMissingOnes) {
@@ -68,15 +68,15 @@ TEST(ChecaParametro, ReadsBothFormsAndAnswersEmptyForMissingOnes) {
       "('CURTO', 'Curto', 'V1', NULL), ('LONGO', 'Longo', 'V2', 'texto longo'), ('VAZIO', 'Vazio', 'V3', '');"
       "UPDATE parametros SET caminho_imagem = 'C:\\Imagens'");
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"CURTO", "false", "null"})).body, "{\"result\":[\"V1\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"LONGO", "0", ""})).body, "{\"result\":[\"texto longo\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"VAZIO", "false", ""})).body, "{\"result\":[\"V3\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"O'NAO", "false", ""})).body, "{\"result\":[\"\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"CAMINHO_IMAGEM", "true", ""})).body,
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"CURTO", "false", "null"})).body, "{\"result\":[\"V1\"]}");
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"LONGO", "0", ""})).body, "{\"result\":[\"texto longo\"]}");
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"VAZIO", "false", ""})).body, "{\"result\":[\"V3\"]}");
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"O'NAO", "false", ""})).body, "{\"result\":[\"\"]}");
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"CAMINHO_IMAGEM", "true", ""})).body,
             "{\"result\":[\"C:\\\\Imagens\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"NAO_EXISTE", "1", ""})).body, "{\"result\":[\"\"]}");
-  EXPECT_EQ(client.get(restPath("Checa_Parametro", {"CURTO", "talvez", ""})).status, 500);
-  const std::string log = server.log();
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"NAO_EXISTE", "1", ""})).body, "{\"result\":[\"\"]}");
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"CURTO", "talvez", ""})).status, 500);
+  const std::string log = server.Log();
   EXPECT_NE(log.find("Parâmetro não encontrado :\r\"O'NAO\""), std::string::npos) << log;
   EXPECT_NE(log.find("O parâmetro NAO_EXISTE não existe!"), std::string::npos) << log;
 }
@@ -102,11 +102,11 @@ TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyFoldersInsideTheHomeFolder) {
   HttpClient client(server.http());
   for (const std::string& refused : {outside.path().string(), server.home().string(), std::string("../"),
                                      (server.home() / "Imagem_Mobile" / ".." / "..").string(), std::string("")}) {
-    EXPECT_EQ(client.get(restPath("RemoveArquivo", {refused})).status, 500) << refused;
+    EXPECT_EQ(client.Get(RestPath("RemoveArquivo", {refused})).status, 500) << refused;
   }
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
   EXPECT_TRUE(fs::exists(server.home() / "config.ini"));
-  EXPECT_EQ(client.get(restPath("RemoveArquivo", {"Imagem_Mobile/1"})).status, 200);
+  EXPECT_EQ(client.Get(RestPath("RemoveArquivo", {"Imagem_Mobile/1"})).status, 200);
   EXPECT_FALSE(fs::exists(server.home() / "Imagem_Mobile" / "1" / "p.jpg"));
 }
 
@@ -122,7 +122,7 @@ TEST(DecodeFile, DecodesBase64AndRefusesAnythingElse) {
 TEST(MudaSQL, AcceptsTwoTextsAndDoesNothing) {
   rpctest::TestServer server({{}, {}, false});
   HttpClient client(server.http());
-  EXPECT_EQ(client.get(restPath("MudaSQL", {"DELETE FROM X", "1"})).body, "{\"result\":[]}");
+  EXPECT_EQ(client.Get(RestPath("MudaSQL", {"DELETE FROM X", "1"})).body, "{\"result\":[]}");
 }
 
 }  // namespace

@@ -71,23 +71,23 @@ int main(int argc, char** argv) {
   }
   std::vector<double> uncached, cached;
   const Entry* worst = nullptr;
-  double worst_time = 0;
-  size_t total_bytes = 0;
+  double worstTime = 0;
+  size_t totalBytes = 0;
   for (const Entry& e : corpus) {
     const double u = MedianMicros(repetitions, [&] { (void)db::translator::TranslateUncached(e.sql); });
     (void)db::TranslateOracleToPostgres(e.sql);
     const double c = MedianMicros(repetitions, [&] { (void)db::TranslateOracleToPostgres(e.sql); });
     uncached.push_back(u);
     cached.push_back(c);
-    total_bytes += e.sql.size();
-    if (u > worst_time) {
-      worst_time = u;
+    totalBytes += e.sql.size();
+    if (u > worstTime) {
+      worstTime = u;
       worst = &e;
     }
   }
   std::printf("corpus: %zu statements, %zu bytes; %d repetitions each (median per statement)\n", corpus.size(),
-              total_bytes, repetitions);
-  std::printf("uncached translation: median %.1f us, worst %.1f us (%s, %zu bytes)\n", Median(uncached), worst_time,
+              totalBytes, repetitions);
+  std::printf("uncached translation: median %.1f us, worst %.1f us (%s, %zu bytes)\n", Median(uncached), worstTime,
               worst->name.c_str(), worst->sql.size());
   std::printf("cached translation:   median %.2f us, worst %.2f us\n", Median(cached),
               *std::max_element(cached.begin(), cached.end()));
@@ -110,17 +110,17 @@ int main(int argc, char** argv) {
   db::Query query(connection);
   // With a database made from the stand-in template (SYNC_ERP_BENCH_DATABASE) the round trip reads
   // one row of a table; otherwise it is the smallest statement there is.
-  const std::string oracle_sql =
+  const std::string oracleSql =
       database ? "SELECT T.CD_TRANSPORTADORA, T.NO_TRANSPORTADORA FROM TRANSPORTADORA T WHERE T.ATIVO = 'S' "
                  "AND ROWNUM = 1"
                : "SELECT 1 QTD FROM DUAL WHERE ROWNUM = 1";
-  const std::string native_sql = db::translator::TranslateUncached(oracle_sql);
-  const double native = MedianMicros(repetitions, [&] { query.Open(native_sql, {}, db::Sql::kNative); });
-  const double translated = MedianMicros(repetitions, [&] { query.Open(oracle_sql); });
-  const double translate_once = MedianMicros(repetitions, [&] { (void)db::translator::TranslateUncached(oracle_sql); });
+  const std::string nativeSql = db::translator::TranslateUncached(oracleSql);
+  const double native = MedianMicros(repetitions, [&] { query.Open(nativeSql, {}, db::Sql::kNative); });
+  const double translated = MedianMicros(repetitions, [&] { query.Open(oracleSql); });
+  const double translateOnce = MedianMicros(repetitions, [&] { (void)db::translator::TranslateUncached(oracleSql); });
   std::printf("one-row round trip: native %.1f us, through the translator (cached) %.1f us\n", native, translated);
   std::printf("translation share of the round trip: uncached %.2f%%, cached %.2f%%; corpus median uncached %.2f%%\n",
-              100.0 * translate_once / native, 100.0 * Median(cached) / native, 100.0 * Median(uncached) / native);
+              100.0 * translateOnce / native, 100.0 * Median(cached) / native, 100.0 * Median(uncached) / native);
 #endif
   return 0;
 }

@@ -24,8 +24,8 @@ struct OrderItem {
 };
 
 struct WindowSpec {
-  std::vector<ExprPtr> partition_by;
-  std::vector<OrderItem> order_by;
+  std::vector<ExprPtr> partitionBy;
+  std::vector<OrderItem> orderBy;
   std::string frame;  // ROWS/RANGE clause copied as tokens, empty when absent
 };
 
@@ -33,14 +33,14 @@ enum class ExprKind {
   kNumber,      // text: the literal as written
   kString,      // text: the literal's value (quotes removed, '' undoubled)
   kNull,
-  kColumn,      // names: a.b.c; outer_mark when followed by (+)
+  kColumn,      // names: a.b.c; outerMark when followed by (+)
   kStar,        // names: the qualifier (empty for a bare *)
   kBind,        // text: "?" or ":NAME"
   kKeyword,     // text: SYSDATE, ROWNUM, CURRENT_DATE, ... (bare pseudo-columns)
   kUnary,       // text: "-", "+", "NOT", "PRIOR"; args[0]
   kBinary,      // text: operator ("AND", "OR", "=", "||", "+", ...); args[0], args[1]
-  kFunction,    // names: function path; args; distinct; star_arg (COUNT(*)); over
-  kCase,        // args: [operand?] when/then pairs, [else]; has_operand, has_else
+  kFunction,    // names: function path; args; distinct; starArg (COUNT(*)); over
+  kCase,        // args: [operand?] when/then pairs, [else]; hasOperand, hasElse
   kSubquery,    // query
   kExists,      // query; negated
   kInList,      // args[0] IN (args[1..]); negated
@@ -60,16 +60,16 @@ struct Expr {
   std::string text;
   std::vector<Name> names;
   std::vector<ExprPtr> args;
-  std::vector<std::string> arg_names;  // kFunction: "NAME" for a NAME => value argument, else empty
+  std::vector<std::string> argNames;  // kFunction: "NAME" for a NAME => value argument, else empty
   QueryPtr query;
   bool negated = false;
-  bool outer_mark = false;
+  bool outerMark = false;
   bool distinct = false;
-  bool star_arg = false;
-  bool has_operand = false;
-  bool has_else = false;
+  bool starArg = false;
+  bool hasOperand = false;
+  bool hasElse = false;
   std::unique_ptr<WindowSpec> over;
-  std::vector<OrderItem> within_group;  // LISTAGG ... WITHIN GROUP (ORDER BY ...)
+  std::vector<OrderItem> withinGroup;  // LISTAGG ... WITHIN GROUP (ORDER BY ...)
 
   explicit Expr(ExprKind k) : kind(k) {}
 };
@@ -77,7 +77,7 @@ struct Expr {
 struct SelectItem {
   ExprPtr expr;
   std::string alias;  // empty when none
-  bool alias_quoted = false;
+  bool aliasQuoted = false;
 };
 
 enum class FromKind { kTable, kSubquery, kJoin };
@@ -87,13 +87,13 @@ struct FromItem {
   std::vector<Name> table;  // kTable: schema.table
   QueryPtr query;           // kSubquery
   std::string alias;        // empty when none
-  bool alias_quoted = false;
+  bool aliasQuoted = false;
   // kJoin: left JOIN right ON condition / USING (columns)
   std::unique_ptr<FromItem> left;
   std::unique_ptr<FromItem> right;
-  std::string join_type;  // "JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"
+  std::string joinType;  // "JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"
   ExprPtr on;
-  std::vector<Name> using_columns;
+  std::vector<Name> usingColumns;
 };
 using FromPtr = std::unique_ptr<FromItem>;
 
@@ -103,20 +103,20 @@ struct Select {
   std::vector<SelectItem> items;
   std::vector<FromPtr> from;  // comma-separated list
   ExprPtr where;
-  std::vector<ExprPtr> group_by;
+  std::vector<ExprPtr> groupBy;
   ExprPtr having;
-  std::vector<OrderItem> order_by;  // the block's own ORDER BY (only on a leaf query)
+  std::vector<OrderItem> orderBy;  // the block's own ORDER BY (only on a leaf query)
   long long limit = -1;             // filled by the ROWNUM pass
-  bool for_update = false;
+  bool forUpdate = false;
 };
 
 // A query: one block, or a set operation of two queries; ORDER BY of a set operation sits on
 // the set-operation node.
 struct Query {
   std::unique_ptr<Select> select;  // leaf
-  std::string set_op;              // "UNION", "UNION ALL", "INTERSECT", "MINUS"
+  std::string setOp;              // "UNION", "UNION ALL", "INTERSECT", "MINUS"
   QueryPtr left, right;
-  std::vector<OrderItem> order_by;  // ORDER BY after a set operation
+  std::vector<OrderItem> orderBy;  // ORDER BY after a set operation
   bool parenthesised = false;
 };
 

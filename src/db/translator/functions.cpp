@@ -15,7 +15,7 @@ namespace {
 using Rule = std::string (*)(Printer&, const Expr&);
 
 void ExpectArgs(const Printer& p, const Expr& call, size_t min, size_t max) {
-  if (call.star_arg || call.args.size() < min || call.args.size() > max) {
+  if (call.starArg || call.args.size() < min || call.args.size() > max) {
     throw UnsupportedError("wrong number of arguments to " + call.names[0].text, p.sql());
   }
 }
@@ -61,41 +61,41 @@ std::string Nvl2(Printer& p, const Expr& call) {
 std::string Decode(Printer& p, const Expr& call) {
   ExpectArgs(p, call, 3, 1000);
   const size_t n = call.args.size();
-  const bool has_default = (n - 1) % 2 == 1;
-  const size_t pairs_end = has_default ? n - 1 : n;
-  bool all_literals = true;
-  for (size_t i = 1; i + 1 < pairs_end; i += 2) {
+  const bool hasDefault = (n - 1) % 2 == 1;
+  const size_t pairsEnd = hasDefault ? n - 1 : n;
+  bool allLiterals = true;
+  for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
     const Expr& search = *call.args[i];
-    all_literals = all_literals && !IsNullLiteral(search) &&
+    allLiterals = allLiterals && !IsNullLiteral(search) &&
                    (search.kind == ExprKind::kNumber || search.kind == ExprKind::kString);
   }
   std::string out = "CASE";
-  if (all_literals) {
+  if (allLiterals) {
     out += " " + p.Expr(*call.args[0]);
-    for (size_t i = 1; i + 1 < pairs_end; i += 2) {
+    for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
       out += " WHEN " + p.Expr(*call.args[i]) + " THEN " + p.Expr(*call.args[i + 1]);
     }
   } else {
     const std::string subject = p.Operand(*call.args[0]);
-    for (size_t i = 1; i + 1 < pairs_end; i += 2) {
+    for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
       const Expr& search = *call.args[i];
       out += IsNullLiteral(search) ? " WHEN " + subject + " IS NULL"
                                    : " WHEN " + subject + " IS NOT DISTINCT FROM " + p.Operand(search);
       out += " THEN " + p.Expr(*call.args[i + 1]);
     }
   }
-  if (has_default) out += " ELSE " + p.Expr(*call.args.back());
+  if (hasDefault) out += " ELSE " + p.Expr(*call.args.back());
   return out + " END";
 }
 
 // Oracle's GREATEST and LEAST are null when any argument is; PostgreSQL's skip nulls.
 std::string NullStrictExtreme(Printer& p, const Expr& call, const char* name) {
   ExpectArgs(p, call, 1, 1000);
-  std::string any_null;
+  std::string anyNull;
   for (size_t i = 0; i < call.args.size(); ++i) {
-    any_null += (i ? " OR " : "") + p.Operand(*call.args[i]) + " IS NULL";
+    anyNull += (i ? " OR " : "") + p.Operand(*call.args[i]) + " IS NULL";
   }
-  return "CASE WHEN " + any_null + " THEN NULL ELSE " + name + "(" + ArgList(p, call) + ") END";
+  return "CASE WHEN " + anyNull + " THEN NULL ELSE " + name + "(" + ArgList(p, call) + ") END";
 }
 std::string Greatest(Printer& p, const Expr& call) { return NullStrictExtreme(p, call, "GREATEST"); }
 std::string Least(Printer& p, const Expr& call) { return NullStrictExtreme(p, call, "LEAST"); }
@@ -159,10 +159,10 @@ std::string Listagg(Printer& p, const Expr& call) {
   if (call.over) throw UnsupportedError("LISTAGG ... OVER is not supported", p.sql());
   std::string out = "NULLIF(STRING_AGG(ora_text(" + p.Expr(*call.args[0]) + "), ";
   out += call.args.size() == 2 ? p.Expr(*call.args[1]) : "''";
-  if (!call.within_group.empty()) {
+  if (!call.withinGroup.empty()) {
     out += " ORDER BY ";
-    for (size_t i = 0; i < call.within_group.size(); ++i) {
-      const OrderItem& o = call.within_group[i];
+    for (size_t i = 0; i < call.withinGroup.size(); ++i) {
+      const OrderItem& o = call.withinGroup[i];
       out += (i ? ", " : "") + p.Expr(*o.expr);
       if (!o.direction.empty()) out += " " + o.direction;
       if (!o.nulls.empty()) out += " " + o.nulls;
@@ -214,22 +214,22 @@ bool PrintOracleFunction(Printer& printer, const Expr& call, std::string& out) {
   const auto it = rules.find(call.names[0].text);
   if (it == rules.end()) return false;
   if (call.over && it->first != "LISTAGG") return false;
-  for (const std::string& name : call.arg_names) {
+  for (const std::string& name : call.argNames) {
     if (!name.empty()) throw UnsupportedError("named arguments to " + it->first, printer.sql());
   }
   out = it->second(printer, call);
   return true;
 }
 
-std::string PostgresType(const std::string& oracle_type) {
-  const size_t paren = oracle_type.find('(');
-  const std::string base = oracle_type.substr(0, paren);
-  const std::string size = paren == std::string::npos ? "" : oracle_type.substr(paren);
+std::string PostgresType(const std::string& oracleType) {
+  const size_t paren = oracleType.find('(');
+  const std::string base = oracleType.substr(0, paren);
+  const std::string size = paren == std::string::npos ? "" : oracleType.substr(paren);
   if (base == "VARCHAR2" || base == "NVARCHAR2") return "VARCHAR" + size;
   if (base == "NUMBER") return "NUMERIC" + size;
   if (base == "DATE") return "TIMESTAMP(0)";
   if (base == "CLOB") return "TEXT";
-  return oracle_type;
+  return oracleType;
 }
 
 }  // namespace db::translator

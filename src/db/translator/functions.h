@@ -13,6 +13,6 @@ bool PrintOracleFunction(Printer& printer, const Expr& call, std::string& out);
 
 // The PostgreSQL type for an Oracle type name of CAST (VARCHAR2(10) -> VARCHAR(10), DATE ->
 // TIMESTAMP(0), NUMBER -> NUMERIC).
-std::string PostgresType(const std::string& oracle_type);
+std::string PostgresType(const std::string& oracleType);
 
 }  // namespace db::translator

@@ -37,7 +37,7 @@ void CollectAliases(const FromItem& item, size_t index, std::map<std::string, si
 
 struct OuterJoin {
   std::vector<ExprPtr> conditions;
-  std::set<size_t> depends_on;
+  std::set<size_t> dependsOn;
 };
 
 }  // namespace
@@ -46,18 +46,18 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
   ForEachQuery(statement, [&](Query& query) {
     if (!query.select || !query.select->where) return;
     Select& s = *query.select;
-    bool any_mark = false;
-    ForEachExpr(*s.where, [&](Expr& e) { any_mark = any_mark || e.outer_mark; });
-    if (!any_mark) return;
+    bool anyMark = false;
+    ForEachExpr(*s.where, [&](Expr& e) { anyMark = anyMark || e.outerMark; });
+    if (!anyMark) return;
 
-    std::map<std::string, size_t> alias_index;
-    for (size_t i = 0; i < s.from.size(); ++i) CollectAliases(*s.from[i], i, alias_index);
+    std::map<std::string, size_t> aliasIndex;
+    for (size_t i = 0; i < s.from.size(); ++i) CollectAliases(*s.from[i], i, aliasIndex);
     auto index_of = [&](const Expr& column) -> size_t {
       if (column.names.size() < 2) {
         throw UnsupportedError("a (+) join column must be qualified by its table or alias", sql);
       }
-      const auto it = alias_index.find(column.names[column.names.size() - 2].text);
-      if (it == alias_index.end()) {
+      const auto it = aliasIndex.find(column.names[column.names.size() - 2].text);
+      if (it == aliasIndex.end()) {
         throw UnsupportedError("(+) on column " + column.names.back().text + " of a table not in this FROM clause", sql);
       }
       return it->second;
@@ -70,9 +70,9 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
       std::set<size_t> others;
       ForEachExpr(*c, [&](Expr& e) {
         if (e.kind != ExprKind::kColumn) return;
-        if (e.outer_mark) {
+        if (e.outerMark) {
           optional.insert(index_of(e));
-        } else if (e.names.size() >= 2 && alias_index.contains(e.names[e.names.size() - 2].text)) {
+        } else if (e.names.size() >= 2 && aliasIndex.contains(e.names[e.names.size() - 2].text)) {
           others.insert(index_of(e));
         }
       });
@@ -86,9 +86,9 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
         throw UnsupportedError("(+) on a table that is part of an ANSI join", sql);
       }
       others.erase(table);
-      ForEachExpr(*c, [](Expr& e) { e.outer_mark = false; });
+      ForEachExpr(*c, [](Expr& e) { e.outerMark = false; });
       OuterJoin& join = joins[table];
-      join.depends_on.insert(others.begin(), others.end());
+      join.dependsOn.insert(others.begin(), others.end());
       join.conditions.push_back(std::move(c));
     }
     s.where = JoinConjuncts(std::move(kept));
@@ -103,7 +103,7 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
         const auto it = joins.find(i);
         bool ready = true;
         if (it != joins.end()) {
-          for (size_t dep : it->second.depends_on) ready = ready && placed[dep];
+          for (size_t dep : it->second.dependsOn) ready = ready && placed[dep];
         }
         if (!ready) continue;
         placed[i] = true;
@@ -136,10 +136,10 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
       join->right = std::move(s.from[i]);
       const auto it = joins.find(i);
       if (it != joins.end()) {
-        join->join_type = "LEFT JOIN";
+        join->joinType = "LEFT JOIN";
         join->on = JoinConjuncts(std::move(it->second.conditions));
       } else {
-        join->join_type = "CROSS JOIN";
+        join->joinType = "CROSS JOIN";
       }
       chain = std::move(join);
     }

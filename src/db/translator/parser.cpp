@@ -120,7 +120,7 @@ class Parser {
   }
   // An optional alias: [AS] name, where a bare word must not be a clause keyword.
   bool ParseAlias(std::string& alias, bool& quoted) {
-    const bool had_as = AcceptWord("AS");
+    const bool hadAs = AcceptWord("AS");
     const Token& t = Peek();
     if (t.kind == TokenKind::kQuotedName || (t.kind == TokenKind::kWord && !ReservedWords().contains(t.text))) {
       Next();
@@ -128,7 +128,7 @@ class Parser {
       quoted = t.kind == TokenKind::kQuotedName;
       return true;
     }
-    if (had_as) Fail("expected an alias after AS");
+    if (hadAs) Fail("expected an alias after AS");
     return false;
   }
 
@@ -249,7 +249,7 @@ class Parser {
         break;
       }
       auto node = std::make_unique<Query>();
-      node->set_op = op;
+      node->setOp = op;
       node->left = std::move(left);
       node->right = ParseQueryTerm();
       left = std::move(node);
@@ -257,9 +257,9 @@ class Parser {
     if (IsWord("ORDER")) {
       std::vector<OrderItem> order = ParseOrderBy();
       if (left->select && !left->parenthesised) {
-        left->select->order_by = std::move(order);
+        left->select->orderBy = std::move(order);
       } else {
-        left->order_by = std::move(order);
+        left->orderBy = std::move(order);
       }
     }
     if (IsWord("FOR") && IsWord("UPDATE", 1)) {
@@ -271,7 +271,7 @@ class Parser {
       }
       AcceptWord("NOWAIT");
       if (!left->select) Fail("FOR UPDATE on a set operation");
-      left->select->for_update = true;
+      left->select->forUpdate = true;
     }
     return left;
   }
@@ -308,7 +308,7 @@ class Parser {
     if (IsWord("GROUP")) {
       Next();
       ExpectWord("BY");
-      do s->group_by.push_back(ParseExpr());
+      do s->groupBy.push_back(ParseExpr());
       while (AcceptSymbol(","));
     }
     if (AcceptWord("HAVING")) s->having = ParseExpr();
@@ -322,7 +322,7 @@ class Parser {
       return item;
     }
     item.expr = ParseExpr();
-    if (item.expr->kind != ExprKind::kStar) ParseAlias(item.alias, item.alias_quoted);
+    if (item.expr->kind != ExprKind::kStar) ParseAlias(item.alias, item.aliasQuoted);
     return item;
   }
 
@@ -374,7 +374,7 @@ class Parser {
       ExpectWord("JOIN");
       auto join = std::make_unique<FromItem>();
       join->kind = FromKind::kJoin;
-      join->join_type = type;
+      join->joinType = type;
       join->left = std::move(left);
       join->right = ParseFromPrimary();
       if (type != "CROSS JOIN") {
@@ -382,7 +382,7 @@ class Parser {
           join->on = ParseExpr();
         } else if (AcceptWord("USING")) {
           ExpectSymbol("(");
-          do join->using_columns.push_back(ParseName());
+          do join->usingColumns.push_back(ParseName());
           while (AcceptSymbol(","));
           ExpectSymbol(")");
         } else {
@@ -418,7 +418,7 @@ class Parser {
       item->kind = FromKind::kTable;
       item->table = ParseDottedName();
     }
-    ParseAlias(item->alias, item->alias_quoted);
+    ParseAlias(item->alias, item->aliasQuoted);
     return item;
   }
 
@@ -718,7 +718,7 @@ class Parser {
     e->names = std::move(names);
     if (Peek().kind == TokenKind::kOuterMark) {
       Next();
-      e->outer_mark = true;
+      e->outerMark = true;
     }
     return e;
   }
@@ -733,15 +733,15 @@ class Parser {
       AcceptWord("ALL");
     }
     if (AcceptSymbol("*")) {
-      e->star_arg = true;
+      e->starArg = true;
     } else if (!IsSymbol(")")) {
       do {
-        std::string arg_name;
+        std::string argName;
         if (Peek().kind == TokenKind::kWord && IsSymbol("=>", 1)) {
-          arg_name = Next().text;
+          argName = Next().text;
           Next();
         }
-        e->arg_names.push_back(std::move(arg_name));
+        e->argNames.push_back(std::move(argName));
         e->args.push_back(ParseExpr());
       } while (AcceptSymbol(","));
     }
@@ -750,7 +750,7 @@ class Parser {
       Next();
       ExpectWord("GROUP");
       ExpectSymbol("(");
-      e->within_group = ParseOrderBy();
+      e->withinGroup = ParseOrderBy();
       ExpectSymbol(")");
     }
     if (IsWord("KEEP")) Fail("KEEP (DENSE_RANK ...) is not supported");
@@ -763,10 +763,10 @@ class Parser {
     ExpectSymbol("(");
     if (AcceptWord("PARTITION")) {
       ExpectWord("BY");
-      do w->partition_by.push_back(ParseExpr());
+      do w->partitionBy.push_back(ParseExpr());
       while (AcceptSymbol(","));
     }
-    if (IsWord("ORDER")) w->order_by = ParseOrderBy();
+    if (IsWord("ORDER")) w->orderBy = ParseOrderBy();
     if (IsWord("ROWS") || IsWord("RANGE")) {
       // Frame clauses read the same in both dialects: copy the words up to the closing parenthesis.
       while (!IsSymbol(")")) {
@@ -785,7 +785,7 @@ class Parser {
     ExpectWord("CASE");
     auto e = std::make_unique<Expr>(ExprKind::kCase);
     if (!IsWord("WHEN")) {
-      e->has_operand = true;
+      e->hasOperand = true;
       e->args.push_back(ParseExpr());
     }
     if (!IsWord("WHEN")) Fail("expected WHEN");
@@ -795,7 +795,7 @@ class Parser {
       e->args.push_back(ParseExpr());
     }
     if (AcceptWord("ELSE")) {
-      e->has_else = true;
+      e->hasElse = true;
       e->args.push_back(ParseExpr());
     }
     ExpectWord("END");

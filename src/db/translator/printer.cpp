@@ -186,10 +186,10 @@ std::string Printer::Query(const translator::Query& q) {
     const std::string left = Query(*q.left);
     const std::string right = Query(*q.right);
     out = (q.left->select && !q.left->parenthesised ? left : "(" + left + ")") + " " +
-          (q.set_op == "MINUS" ? std::string("EXCEPT") : q.set_op) + " " +
+          (q.setOp == "MINUS" ? std::string("EXCEPT") : q.setOp) + " " +
           (q.right->select && !q.right->parenthesised ? right : "(" + right + ")");
   }
-  if (!q.order_by.empty()) out += " ORDER BY " + OrderBy(q.order_by);
+  if (!q.orderBy.empty()) out += " ORDER BY " + OrderBy(q.orderBy);
   return out;
 }
 
@@ -199,24 +199,24 @@ std::string Printer::Select(const translator::Select& s) {
     const SelectItem& item = s.items[i];
     if (i) out += ", ";
     out += Expr(*item.expr);
-    if (!item.alias.empty()) out += " AS " + Alias(item.alias, item.alias_quoted);
+    if (!item.alias.empty()) out += " AS " + Alias(item.alias, item.aliasQuoted);
   }
   // Oracle's one-row table DUAL: a FROM clause of DUAL alone is simply left out.
-  const bool only_dual = s.from.size() == 1 && s.from[0]->kind == FromKind::kTable && s.from[0]->table.size() == 1 &&
+  const bool onlyDual = s.from.size() == 1 && s.from[0]->kind == FromKind::kTable && s.from[0]->table.size() == 1 &&
                          s.from[0]->table[0].text == "DUAL" && !s.from[0]->table[0].quoted;
-  if (!s.from.empty() && !only_dual) {
+  if (!s.from.empty() && !onlyDual) {
     out += " FROM ";
     for (size_t i = 0; i < s.from.size(); ++i) out += (i ? ", " : "") + From(*s.from[i]);
   }
   if (s.where) out += " WHERE " + Expr(*s.where);
-  if (!s.group_by.empty()) {
+  if (!s.groupBy.empty()) {
     out += " GROUP BY ";
-    for (size_t i = 0; i < s.group_by.size(); ++i) out += (i ? ", " : "") + Expr(*s.group_by[i]);
+    for (size_t i = 0; i < s.groupBy.size(); ++i) out += (i ? ", " : "") + Expr(*s.groupBy[i]);
   }
   if (s.having) out += " HAVING " + Expr(*s.having);
-  if (!s.order_by.empty()) out += " ORDER BY " + OrderBy(s.order_by);
+  if (!s.orderBy.empty()) out += " ORDER BY " + OrderBy(s.orderBy);
   if (s.limit >= 0) out += " LIMIT " + std::to_string(s.limit);
-  if (s.for_update) out += " FOR UPDATE";
+  if (s.forUpdate) out += " FOR UPDATE";
   return out;
 }
 
@@ -226,26 +226,26 @@ std::string Printer::From(const FromItem& item) {
       std::string out;
       if (item.table.size() == 1 && !item.table[0].quoted && item.table[0].text == "DUAL") {
         out = "(SELECT 'X'::varchar AS DUMMY)";
-        return out + " AS " + (item.alias.empty() ? std::string("DUAL") : Alias(item.alias, item.alias_quoted));
+        return out + " AS " + (item.alias.empty() ? std::string("DUAL") : Alias(item.alias, item.aliasQuoted));
       }
       out = Names(item.table);
-      if (!item.alias.empty()) out += " " + Alias(item.alias, item.alias_quoted);
+      if (!item.alias.empty()) out += " " + Alias(item.alias, item.aliasQuoted);
       return out;
     }
     case FromKind::kSubquery: {
       // PostgreSQL 15 wants an alias on every subquery in FROM.
       const std::string alias =
-          item.alias.empty() ? "SUBQ_" + std::to_string(++next_alias_) : Alias(item.alias, item.alias_quoted);
+          item.alias.empty() ? "SUBQ_" + std::to_string(++nextAlias_) : Alias(item.alias, item.aliasQuoted);
       return "(" + Query(*item.query) + ") " + alias;
     }
     case FromKind::kJoin: {
       std::string right = From(*item.right);
       if (item.right->kind == FromKind::kJoin) right = "(" + right + ")";
-      std::string out = From(*item.left) + " " + item.join_type + " " + right;
+      std::string out = From(*item.left) + " " + item.joinType + " " + right;
       if (item.on) out += " ON " + Expr(*item.on);
-      if (!item.using_columns.empty()) {
+      if (!item.usingColumns.empty()) {
         out += " USING (";
-        for (size_t i = 0; i < item.using_columns.size(); ++i) out += (i ? ", " : "") + Name(item.using_columns[i]);
+        for (size_t i = 0; i < item.usingColumns.size(); ++i) out += (i ? ", " : "") + Name(item.usingColumns[i]);
         out += ")";
       }
       return out;
@@ -267,17 +267,17 @@ std::string Printer::OrderBy(const std::vector<OrderItem>& items) {
 
 std::string Printer::Window(const WindowSpec& w) {
   std::string out = "OVER (";
-  if (!w.partition_by.empty()) {
+  if (!w.partitionBy.empty()) {
     out += "PARTITION BY ";
-    for (size_t i = 0; i < w.partition_by.size(); ++i) out += (i ? ", " : "") + Expr(*w.partition_by[i]);
+    for (size_t i = 0; i < w.partitionBy.size(); ++i) out += (i ? ", " : "") + Expr(*w.partitionBy[i]);
   }
-  if (!w.order_by.empty()) out += std::string(w.partition_by.empty() ? "" : " ") + "ORDER BY " + OrderBy(w.order_by);
+  if (!w.orderBy.empty()) out += std::string(w.partitionBy.empty() ? "" : " ") + "ORDER BY " + OrderBy(w.orderBy);
   if (!w.frame.empty()) out += " " + w.frame;
   return out + ")";
 }
 
-std::string Printer::Operand(const translator::Expr& e, int min_precedence) {
-  if (Precedence(e) >= min_precedence) return Expr(e);
+std::string Printer::Operand(const translator::Expr& e, int minPrecedence) {
+  if (Precedence(e) >= minPrecedence) return Expr(e);
   return "(" + Expr(e) + ")";
 }
 
@@ -287,7 +287,7 @@ std::string Printer::Column(const translator::Expr& e) {
     std::vector<translator::Name> sequence(e.names.begin(), e.names.end() - 1);
     return std::string(last == "NEXTVAL" ? "nextval(" : "currval(") + Quote(Names(sequence)) + ")";
   }
-  if (e.outer_mark) throw UnsupportedError("(+) outside a WHERE condition", sql_);
+  if (e.outerMark) throw UnsupportedError("(+) outside a WHERE condition", sql_);
   return Names(e.names);
 }
 
@@ -366,12 +366,12 @@ std::string Printer::Expr(const translator::Expr& e) {
     case ExprKind::kCase: {
       std::string out = "CASE";
       size_t i = 0;
-      if (e.has_operand) out += " " + Expr(*e.args[i++]);
-      const size_t end = e.args.size() - (e.has_else ? 1 : 0);
+      if (e.hasOperand) out += " " + Expr(*e.args[i++]);
+      const size_t end = e.args.size() - (e.hasElse ? 1 : 0);
       for (; i + 1 < end; i += 2) {
         out += " WHEN " + Expr(*e.args[i]) + " THEN " + Expr(*e.args[i + 1]);
       }
-      if (e.has_else) out += " ELSE " + Expr(*e.args.back());
+      if (e.hasElse) out += " ELSE " + Expr(*e.args.back());
       return out + " END";
     }
     case ExprKind::kSubquery:
@@ -416,10 +416,10 @@ std::string Printer::Function(const translator::Expr& call) {
   if (PrintOracleFunction(*this, call, out)) return out;
   out = Names(call.names) + "(";
   if (call.distinct) out += "DISTINCT ";
-  if (call.star_arg) out += "*";
+  if (call.starArg) out += "*";
   for (size_t i = 0; i < call.args.size(); ++i) {
     if (i) out += ", ";
-    if (i < call.arg_names.size() && !call.arg_names[i].empty()) out += call.arg_names[i] + " => ";
+    if (i < call.argNames.size() && !call.argNames[i].empty()) out += call.argNames[i] + " => ";
     out += Expr(*call.args[i]);
   }
   out += ")";

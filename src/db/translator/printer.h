@@ -14,9 +14,9 @@ class Printer {
   std::string Statement(const translator::Statement& statement);
   std::string Query(const translator::Query& query);
   std::string Expr(const translator::Expr& expr);
-  // An operand: parenthesised when its operator binds less strongly than `min_precedence`
+  // An operand: parenthesised when its operator binds less strongly than `minPrecedence`
   // (the default asks for a single term).
-  std::string Operand(const translator::Expr& expr, int min_precedence = 8);
+  std::string Operand(const translator::Expr& expr, int minPrecedence = 8);
   std::string Name(const translator::Name& name) const;
   std::string Names(const std::vector<translator::Name>& names) const;
   std::string_view sql() const { return sql_; }
@@ -33,7 +33,7 @@ class Printer {
   std::string Alias(const std::string& alias, bool quoted) const;
 
   std::string_view sql_;
-  int next_alias_ = 0;
+  int nextAlias_ = 0;
 };
 
 // The PostgreSQL text of an Oracle text literal: '' (Oracle's null) becomes NULL, and a

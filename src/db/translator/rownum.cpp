@@ -29,17 +29,17 @@ std::optional<long long> IntegerLiteral(const Expr& e) {
 std::optional<long long> RownumLimit(const Expr& e, std::string_view sql) {
   if (e.kind != ExprKind::kBinary) return std::nullopt;
   std::string op = e.text;
-  const Expr* rownum_side = e.args[0].get();
-  const Expr* value_side = e.args[1].get();
-  if (!IsRownum(*rownum_side)) {
-    std::swap(rownum_side, value_side);
+  const Expr* rownumSide = e.args[0].get();
+  const Expr* valueSide = e.args[1].get();
+  if (!IsRownum(*rownumSide)) {
+    std::swap(rownumSide, valueSide);
     if (op == "<") op = ">";
     else if (op == ">") op = "<";
     else if (op == "<=") op = ">=";
     else if (op == ">=") op = "<=";
   }
-  if (!IsRownum(*rownum_side)) return std::nullopt;
-  const std::optional<long long> n = IntegerLiteral(*value_side);
+  if (!IsRownum(*rownumSide)) return std::nullopt;
+  const std::optional<long long> n = IntegerLiteral(*valueSide);
   if (!n) throw UnsupportedError("ROWNUM compared with something other than a whole number", sql);
   if (op == "=") return *n == 1 ? 1 : 0;  // ROWNUM = 2 never holds: the first row would have to pass first
   if (op == "<=") return *n;
@@ -64,7 +64,7 @@ bool IsAggregate(const Expr& e) {
 }
 
 bool SelectAggregates(Select& s) {
-  bool found = !s.group_by.empty() || s.having != nullptr || s.distinct;
+  bool found = !s.groupBy.empty() || s.having != nullptr || s.distinct;
   for (auto& item : s.items) ForEachExpr(*item.expr, [&](Expr& x) { found = found || IsAggregate(x); });
   return found;
 }
@@ -91,10 +91,10 @@ ExprPtr OuterOrderKey(ExprPtr key, const Select& inner, std::string_view sql) {
   for (const SelectItem& item : inner.items) {
     const std::optional<std::string> name = OutputName(item);
     if (!name) continue;
-    const bool by_alias = key->kind == ExprKind::kColumn && key->names.size() == 1 && key->names[0].text == *name;
-    if (by_alias || SameColumn(*key, *item.expr)) {
+    const bool byAlias = key->kind == ExprKind::kColumn && key->names.size() == 1 && key->names[0].text == *name;
+    if (byAlias || SameColumn(*key, *item.expr)) {
       auto column = std::make_unique<Expr>(ExprKind::kColumn);
-      column->names.push_back({*name, item.alias_quoted && !item.alias.empty()});
+      column->names.push_back({*name, item.aliasQuoted && !item.alias.empty()});
       return column;
     }
   }
@@ -111,10 +111,10 @@ void ApplyLimit(Query& query, long long limit, std::string_view sql) {
     }
     FromPtr source = std::move(s.from[0]);
     std::string alias = source->alias;
-    bool alias_quoted = source->alias_quoted;
+    bool aliasQuoted = source->aliasQuoted;
     if (alias.empty() && source->kind == FromKind::kTable) {
       alias = source->table.back().text;
-      alias_quoted = source->table.back().quoted;
+      aliasQuoted = source->table.back().quoted;
     }
     auto inner = std::make_unique<Select>();
     SelectItem star;
@@ -128,25 +128,25 @@ void ApplyLimit(Query& query, long long limit, std::string_view sql) {
     wrapped->query = std::make_unique<Query>();
     wrapped->query->select = std::move(inner);
     wrapped->alias = alias;
-    wrapped->alias_quoted = alias_quoted;
+    wrapped->aliasQuoted = aliasQuoted;
     s.from.clear();
     s.from.push_back(std::move(wrapped));
     return;
   }
-  if (s.order_by.empty() || limit <= 1) {
+  if (s.orderBy.empty() || limit <= 1) {
     // With at most one row the order cannot matter; Oracle picks the row before ordering.
-    s.order_by.clear();
+    s.orderBy.clear();
     s.limit = limit;
     return;
   }
   // Select the first rows met, then order them.
-  std::vector<OrderItem> order = std::move(s.order_by);
-  s.order_by.clear();
+  std::vector<OrderItem> order = std::move(s.orderBy);
+  s.orderBy.clear();
   s.limit = limit;
   auto outer = std::make_unique<Select>();
   for (OrderItem& o : order) {
     o.expr = OuterOrderKey(std::move(o.expr), s, sql);
-    outer->order_by.push_back(std::move(o));
+    outer->orderBy.push_back(std::move(o));
   }
   SelectItem star;
   star.expr = std::make_unique<Expr>(ExprKind::kStar);
@@ -169,12 +169,12 @@ void RewriteRownumFilters(Statement& statement, std::string_view sql) {
     std::vector<ExprPtr> kept;
     std::optional<long long> limit;
     for (ExprPtr& c : SplitConjuncts(std::move(s.where))) {
-      bool is_filter = false;
+      bool isFilter = false;
       if (c->kind == ExprKind::kBinary && (IsRownum(*c->args[0]) || IsRownum(*c->args[1]))) {
-        is_filter = true;
+        isFilter = true;
         if (const std::optional<long long> n = RownumLimit(*c, sql)) limit = limit ? std::min(*limit, *n) : *n;
       }
-      if (!is_filter) {
+      if (!isFilter) {
         if (ContainsRownum(*c)) throw UnsupportedError("ROWNUM inside a condition other than a row limit", sql);
         kept.push_back(std::move(c));
       }

@@ -9,24 +9,24 @@
 namespace db {
 namespace translator {
 
-std::string TranslateUncached(std::string_view oracle_sql) {
-  if (oracle_sql.size() > kMaxStatementBytes) {
+std::string TranslateUncached(std::string_view oracleSql) {
+  if (oracleSql.size() > kMaxStatementBytes) {
     throw UnsupportedError("statement longer than " + std::to_string(kMaxStatementBytes) + " bytes",
-                           oracle_sql.substr(0, 200));
+                           oracleSql.substr(0, 200));
   }
-  Statement statement = ParseStatement(oracle_sql);
-  RewriteRownumFilters(statement, oracle_sql);
-  RewriteOuterJoins(statement, oracle_sql);
-  return Printer(oracle_sql).Statement(statement);
+  Statement statement = ParseStatement(oracleSql);
+  RewriteRownumFilters(statement, oracleSql);
+  RewriteOuterJoins(statement, oracleSql);
+  return Printer(oracleSql).Statement(statement);
 }
 
 }  // namespace translator
 
-std::string TranslateOracleToPostgres(std::string_view oracle_sql) {
+std::string TranslateOracleToPostgres(std::string_view oracleSql) {
   static translator::TranslationCache cache(translator::kCacheCapacity);
-  if (auto hit = cache.Find(oracle_sql)) return std::move(*hit);
-  std::string translated = translator::TranslateUncached(oracle_sql);
-  cache.Store(oracle_sql, translated);
+  if (auto hit = cache.Find(oracleSql)) return std::move(*hit);
+  std::string translated = translator::TranslateUncached(oracleSql);
+  cache.Store(oracleSql, translated);
   return translated;
 }
 

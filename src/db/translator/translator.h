@@ -14,12 +14,12 @@ class TranslateError : public std::runtime_error {
 
 // Rewrites one Oracle statement (query, DML or procedure call) into PostgreSQL for the stand-in
 // ERP. Results are cached by statement text (thread-safe, bounded). Throws TranslateError.
-std::string TranslateOracleToPostgres(std::string_view oracle_sql);
+std::string TranslateOracleToPostgres(std::string_view oracleSql);
 
 namespace translator {
 
 // The same translation without the cache (for benchmarks and the fuzz target).
-std::string TranslateUncached(std::string_view oracle_sql);
+std::string TranslateUncached(std::string_view oracleSql);
 
 // Statements longer than this are refused (no statement the server builds comes near it).
 inline constexpr size_t kMaxStatementBytes = 1 << 20;

@@ -13,10 +13,10 @@ void VisitExprQueries(Expr& expr, const std::function<void(Query&)>& visit) {
     if (arg) VisitExprQueries(*arg, visit);
   }
   if (expr.over) {
-    for (auto& e : expr.over->partition_by) VisitExprQueries(*e, visit);
-    for (auto& o : expr.over->order_by) VisitExprQueries(*o.expr, visit);
+    for (auto& e : expr.over->partitionBy) VisitExprQueries(*e, visit);
+    for (auto& o : expr.over->orderBy) VisitExprQueries(*o.expr, visit);
   }
-  for (auto& o : expr.within_group) VisitExprQueries(*o.expr, visit);
+  for (auto& o : expr.withinGroup) VisitExprQueries(*o.expr, visit);
 }
 
 void VisitFrom(FromItem& item, const std::function<void(Query&)>& visit) {
@@ -30,14 +30,14 @@ void VisitQuery(Query& query, const std::function<void(Query&)>& visit) {
   visit(query);
   if (query.left) VisitQuery(*query.left, visit);
   if (query.right) VisitQuery(*query.right, visit);
-  for (auto& o : query.order_by) VisitExprQueries(*o.expr, visit);
+  for (auto& o : query.orderBy) VisitExprQueries(*o.expr, visit);
   if (Select* s = query.select.get()) {
     for (auto& item : s->items) VisitExprQueries(*item.expr, visit);
     for (auto& f : s->from) VisitFrom(*f, visit);
     if (s->where) VisitExprQueries(*s->where, visit);
-    for (auto& g : s->group_by) VisitExprQueries(*g, visit);
+    for (auto& g : s->groupBy) VisitExprQueries(*g, visit);
     if (s->having) VisitExprQueries(*s->having, visit);
-    for (auto& o : s->order_by) VisitExprQueries(*o.expr, visit);
+    for (auto& o : s->orderBy) VisitExprQueries(*o.expr, visit);
   }
 }
 
@@ -59,10 +59,10 @@ void ForEachExpr(Expr& expr, const std::function<void(Expr&)>& visit) {
     if (arg) ForEachExpr(*arg, visit);
   }
   if (expr.over) {
-    for (auto& e : expr.over->partition_by) ForEachExpr(*e, visit);
-    for (auto& o : expr.over->order_by) ForEachExpr(*o.expr, visit);
+    for (auto& e : expr.over->partitionBy) ForEachExpr(*e, visit);
+    for (auto& o : expr.over->orderBy) ForEachExpr(*o.expr, visit);
   }
-  for (auto& o : expr.within_group) ForEachExpr(*o.expr, visit);
+  for (auto& o : expr.withinGroup) ForEachExpr(*o.expr, visit);
 }
 
 std::vector<ExprPtr> SplitConjuncts(ExprPtr condition) {

@@ -11,7 +11,7 @@ std::vector<Statement> Load() {
   std::vector<Statement> out;
   std::string line;
   bool header = true;
-  std::string pending_name;
+  std::string pendingName;
   while (std::getline(in, line)) {
     if (line.empty()) {
       header = false;
@@ -19,12 +19,12 @@ std::vector<Statement> Load() {
     }
     if (header) continue;
     if (line.rfind("-- ", 0) == 0) {
-      pending_name = line.substr(3);
+      pendingName = line.substr(3);
       continue;
     }
-    if (pending_name.empty()) throw std::runtime_error("corpus statement without a name: " + line);
-    out.push_back({pending_name, line});
-    pending_name.clear();
+    if (pendingName.empty()) throw std::runtime_error("corpus statement without a name: " + line);
+    out.push_back({pendingName, line});
+    pendingName.clear();
   }
   return out;
 }

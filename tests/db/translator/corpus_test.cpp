@@ -31,7 +31,7 @@ TEST_P(CorpusStatement, RunsOnTheStandIn) {
       query.Execute(sql);
     }
   } catch (const std::exception& e) {
-    FAIL() << e.what() << "\nsent: " << query.sent_text();
+    FAIL() << e.what() << "\nsent: " << query.sentText();
   }
 }
 

@@ -16,20 +16,20 @@ class OracleResults : public ::testing::Test {
  protected:
   void SetUp() override { connection_ = erp_.Connect(); }
 
-  db::Query& Open(const std::string& oracle_sql) {
+  db::Query& Open(const std::string& oracleSql) {
     query_ = std::make_unique<db::Query>(*connection_);
     try {
-      query_->Open(oracle_sql);
+      query_->Open(oracleSql);
     } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what() << "\nsent: " << query_->sent_text();
+      ADD_FAILURE() << e.what() << "\nsent: " << query_->sentText();
       throw;
     }
     return *query_;
   }
 
   // One column of every row, as the devices get it.
-  std::vector<std::string> Column(const std::string& oracle_sql, const std::string& column) {
-    db::Query& q = Open(oracle_sql);
+  std::vector<std::string> Column(const std::string& oracleSql, const std::string& column) {
+    db::Query& q = Open(oracleSql);
     std::vector<std::string> values;
     for (const db::Row& row : q) values.push_back(row.Text(column));
     return values;
@@ -62,7 +62,7 @@ TEST_F(OracleResults, DeliveryListOuterJoinKeepsOnlyTheCarriersDesignatedDeliver
       "  (5, 'O', 100, 1, 'D', 10, 2, NULL)");     // another carrier
   const std::string sql = translator_corpus::Find("GetListaLogistica");
   db::Query& q = Open(sql);
-  ASSERT_EQ(q.row_count(), 3u);
+  ASSERT_EQ(q.rowCount(), 3u);
   EXPECT_EQ(q.row(0).Text("CD_LOGISTICA"), "1");
   EXPECT_EQ(q.row(0).Text("NREG_ENDERECO"), "1");
   EXPECT_EQ(q.row(0).Text("OBS_DESIG"), "orc\rdesig");
@@ -86,7 +86,7 @@ TEST_F(OracleResults, OuterJoinedTablesWithoutAMatchStillGiveTheRow) {
       "INSERT INTO itens_numero_serie (cd_itens_numero_serie, cd_cotacao, cd_serv_info_cot_new, defeito)"
       "  VALUES (5, 1, 1, 'quebrado')");
   db::Query& q = Open(translator_corpus::Find("APROPRIACAO_SERVICO_ONLINE_EQUIPAMENTO"));
-  ASSERT_EQ(q.row_count(), 1u);
+  ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.row(0).Text("CD_NUMERO_SERIE"), "SN-1");
   EXPECT_EQ(q.row(0).Text("DS_MARCA"), "Marca");
   EXPECT_EQ(q.row(0).Text("DS_MODELO"), "");  // model 99 does not exist: outer-joined null
@@ -129,10 +129,10 @@ TEST_F(OracleResults, EmptyTextIsNullAndConcatenationReadsNumbersTheBrazilianWay
   db::Query& q = Open(
       "SELECT 'Qtde: ' || 3.5 || ' - ' || NULL Q, NULL || '' N, CASE WHEN 1 = 1 THEN '' ELSE 'x' END E, "
       "NVL('', 'vazio') V, 0.5 || '' H FROM DUAL");
-  ASSERT_EQ(q.row_count(), 1u);
+  ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.row(0).Text("Q"), "Qtde: 3,5 - ");
-  EXPECT_TRUE(q.row(0)["N"].is_null());
-  EXPECT_TRUE(q.row(0)["E"].is_null());
+  EXPECT_TRUE(q.row(0)["N"].isNull());
+  EXPECT_TRUE(q.row(0)["E"].isNull());
   EXPECT_EQ(q.row(0).Text("V"), "vazio");
   EXPECT_EQ(q.row(0).Text("H"), ",5");
   EXPECT_EQ(Column("SELECT 1 X FROM DUAL WHERE '' IS NULL", "X"), Texts{"1"});
@@ -161,7 +161,7 @@ TEST_F(OracleResults, UnionOrderedByPosition) {
 
 TEST_F(OracleResults, GreatestAndLeastAreNullWhenAnArgumentIs) {
   db::Query& q = Open("SELECT GREATEST(1, NULL) G, LEAST(2, 1) L, GREATEST(-3, 0) Z FROM DUAL");
-  EXPECT_TRUE(q.row(0)["G"].is_null());
+  EXPECT_TRUE(q.row(0)["G"].isNull());
   EXPECT_EQ(q.row(0).Text("L"), "1");
   EXPECT_EQ(q.row(0).Text("Z"), "0");
 }
@@ -171,7 +171,7 @@ TEST_F(OracleResults, DecodeMatchesNullAndFallsBackToTheDefault) {
                       "DECODE('X', 'Y', 1) C FROM DUAL");
   EXPECT_EQ(q.row(0).Text("A"), "igual");
   EXPECT_EQ(q.row(0).Text("B"), "2");
-  EXPECT_TRUE(q.row(0)["C"].is_null());
+  EXPECT_TRUE(q.row(0)["C"].isNull());
 }
 
 TEST_F(OracleResults, ParameterTextsActAsNumbers) {
