@@ -25,8 +25,8 @@ namespace {
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   if (!v || !*v) {
-    std::fprintf(stderr, "%s is not set: start the stand-in ERP (scripts/erp-cluster.sh start) and source its env file\n",
-                 name);
+    std::fprintf(
+        stderr, "%s is not set: start the stand-in ERP (scripts/erp-cluster.sh start) and source its env file\n", name);
     std::exit(2);
   }
   return v;

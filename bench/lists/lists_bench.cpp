@@ -16,8 +16,8 @@
 
 #include "db/query.h"
 #include "lists/access_lists.h"
-#include "session/server_methods.h"
 #include "rpc_client.h"
+#include "session/server_methods.h"
 #include "test_server.h"
 #include "transfer/converters.h"
 
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
                         Case{"modules, 1-row page", "GetJSONListaModulo", &lists::ModuloList(), "I", 1, 1},
                         Case{"dynamic fields, 1 row", "GetJSONListaDinamico", &lists::DinamicoList(), "", 0, 0}}) {
     const bool paged = c.list->paged;
-    lists::ListArgs args{.vTipo = c.vTipo, .vInicio = c.vInicio, .vFim = c.vFim, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};
+    lists::ListArgs args{
+        .vTipo = c.vTipo, .vInicio = c.vInicio, .vFim = c.vFim, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};
     const std::string target =
         paged ? rpctest::RestPath(c.method, {"", "1", c.vTipo, std::to_string(c.vInicio), std::to_string(c.vFim)})
               : rpctest::RestPath(c.method, {"", "1"});

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   settings.tcpPort = static_cast<std::uint16_t>(std::atoi(argv[2]));
   settings.maxSessions = 5000;
   if (const char* io = std::getenv("RPC_IO_THREADS")) settings.ioThreads = static_cast<unsigned>(std::atoi(io));
-  if (const char* workers = std::getenv("RPC_WORKERS")) settings.workerThreads = static_cast<unsigned>(std::atoi(workers));
+  if (const char* workers = std::getenv("RPC_WORKERS"))
+    settings.workerThreads = static_cast<unsigned>(std::atoi(workers));
 
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };

@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
     errors += w.errors;
   }
   std::sort(all.begin(), all.end());
-  const auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))]; };
+  const auto pct = [&](double p) {
+    return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+  };
   std::printf("sessions=%d requests=%zu errors=%ld req/s=%.0f p50=%.2fms p99=%.2fms\n", sessions, all.size(), errors,
               all.size() / elapsed, pct(0.50), pct(0.99));
   return 0;

@@ -10,21 +10,21 @@
 #include "transfer/json_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const auto units = transfer::units();
-    const transfer::ClassId list = units[data[0] % units.size()].list;
-    const std::string_view json(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (size == 0) return 0;
+  const auto units = transfer::units();
+  const transfer::ClassId list = units[data[0] % units.size()].list;
+  const std::string_view json(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    std::unique_ptr<transfer::List> read;
-    try {
-        read = transfer::ReadJSON(json, list);
-    } catch (const transfer::ReadError&) {
-        return 0;
-    }
-    for (transfer::Escape escape : {transfer::Escape::Utf8, transfer::Escape::Ascii}) {
-        const std::string written = transfer::ToJSON(read.get(), escape);
-        const auto again = transfer::ReadJSON(written, list);  // throws, and so fails, if unreadable
-        if (transfer::ToJSON(again.get(), escape) != written) std::abort();
-    }
+  std::unique_ptr<transfer::List> read;
+  try {
+    read = transfer::ReadJSON(json, list);
+  } catch (const transfer::ReadError&) {
     return 0;
+  }
+  for (transfer::Escape escape : {transfer::Escape::Utf8, transfer::Escape::Ascii}) {
+    const std::string written = transfer::ToJSON(read.get(), escape);
+    const auto again = transfer::ReadJSON(written, list);  // throws, and so fails, if unreadable
+    if (transfer::ToJSON(again.get(), escape) != written) std::abort();
+  }
+  return 0;
 }

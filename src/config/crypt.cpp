@@ -29,13 +29,11 @@ void AppendHex(std::string& out, unsigned value) {
 // (past the end) or a non-hexadecimal character is a conversion error.
 unsigned ReadHex(std::string_view src, std::size_t position) {
   const std::string_view digits = position < src.size() ? src.substr(position, 2) : std::string_view{};
-  if (digits.empty())
-    throw CryptConversionError("texto cifrado incompleto: faltam dígitos hexadecimais");
+  if (digits.empty()) throw CryptConversionError("texto cifrado incompleto: faltam dígitos hexadecimais");
   unsigned value = 0;
   for (char c : digits) {
     const int digit = text::HexDigitValue(c);
-    if (digit < 0)
-      throw CryptConversionError("'" + std::string(digits) + "' não é um valor hexadecimal válido");
+    if (digit < 0) throw CryptConversionError("'" + std::string(digits) + "' não é um valor hexadecimal válido");
     value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
@@ -102,12 +100,10 @@ std::string Decipher(std::string_view src, std::string_view key) {
 std::string_view DefaultCipherKey() { return kDefaultKey; }
 
 void CheckCipherKey(std::string_view key) {
-  if (key.size() != kCipherKeyLength)
-    throw std::invalid_argument("a chave de criptografia deve ter 98 caracteres");
+  if (key.size() != kCipherKeyLength) throw std::invalid_argument("a chave de criptografia deve ter 98 caracteres");
   for (char c : key)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '['))
-      throw std::invalid_argument(
-          "a chave de criptografia aceita só letras maiúsculas, dígitos e \"[\"");
+      throw std::invalid_argument("a chave de criptografia aceita só letras maiúsculas, dígitos e \"[\"");
 }
 
 std::string_view CipherKey() { return ProcessKey(); }
@@ -117,9 +113,7 @@ void SetCipherKey(std::string key) {
   ProcessKey() = std::move(key);
 }
 
-std::string Crypt(std::string_view Action, std::string_view Src) {
-  return Crypt(Action, Src, CipherKey());
-}
+std::string Crypt(std::string_view Action, std::string_view Src) { return Crypt(Action, Src, CipherKey()); }
 
 std::string Crypt(std::string_view Action, std::string_view Src, std::string_view key) {
   if (Src.empty()) return {};

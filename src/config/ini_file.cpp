@@ -25,9 +25,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool Quoted(std::string_view text) {
-  return text.size() >= 2 && text.front() == '"' && text.back() == '"';
-}
+bool Quoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
 
 std::string DecodeValue(std::string_view stored) {
   const std::string_view value = Trim(stored);
@@ -36,9 +34,8 @@ std::string DecodeValue(std::string_view stored) {
 }
 
 std::string EncodeValue(std::string_view value) {
-  const bool needsQuotes =
-      Quoted(value) || (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
-                                           kBlanks.find(value.back()) != std::string_view::npos));
+  const bool needsQuotes = Quoted(value) || (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                                                                kBlanks.find(value.back()) != std::string_view::npos));
   if (needsQuotes) return "\"" + std::string(value) + "\"";
   return std::string(value);
 }
@@ -54,14 +51,13 @@ void CheckSectionName(std::string_view section) {
 }
 
 void CheckKeyName(std::string_view key) {
-  if (Trim(key).empty() || Trim(key) != key || HasLineBreak(key) ||
-      key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
+  if (Trim(key).empty() || Trim(key) != key || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
+      key.front() == '[' || key.front() == ';')
     throw IniError("nome de chave inválido no arquivo de configuração: \"" + std::string(key) + "\"");
 }
 
 void CheckValue(std::string_view value) {
-  if (HasLineBreak(value))
-    throw IniError("valor com quebra de linha não cabe no arquivo de configuração");
+  if (HasLineBreak(value)) throw IniError("valor com quebra de linha não cabe no arquivo de configuração");
 }
 
 [[noreturn]] void WriteFailed(const std::filesystem::path& path, int error) {
@@ -74,8 +70,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
     std::error_code ignored;
-    if (std::filesystem::exists(path_, ignored))
-      throw IniError("não foi possível ler " + path_.string());
+    if (std::filesystem::exists(path_, ignored)) throw IniError("não foi possível ler " + path_.string());
     return;
   }
   std::ostringstream text;
@@ -160,8 +155,7 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
   return std::nullopt;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                std::string_view fallback) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
   std::optional<std::string> value = Read(section, key);
   return value ? *value : std::string(fallback);
 }
@@ -198,7 +192,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::EraseSection(std::string_view section) {
   const std::vector<Section> before = sections_;
-  const auto erased = std::erase_if(sections_, [&](const Section& s) { return text::EqualsIgnoreCase(s.name, section); });
+  const auto erased =
+      std::erase_if(sections_, [&](const Section& s) { return text::EqualsIgnoreCase(s.name, section); });
   if (erased == 0) return;
   try {
     Save();

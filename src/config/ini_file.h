@@ -31,13 +31,12 @@ class IniFile {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  std::vector<std::string> ReadSections() const;                        // names, file order
+  std::vector<std::string> ReadSections() const;                         // names, file order
   std::vector<std::string> ReadSection(std::string_view section) const;  // key names, file order
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view fallback) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
 
   // Adds or replaces a value (the section is added at the end when missing); written to disk at once.
   // Throws IniError for a name or value that the format cannot hold (line breaks, "=" or a leading
@@ -51,8 +50,8 @@ class IniFile {
 
  private:
   struct Line {
-    std::string raw;   // the line as read (comments, blank lines, lines without "=")
-    std::string key;   // empty for raw lines
+    std::string raw;  // the line as read (comments, blank lines, lines without "=")
+    std::string key;  // empty for raw lines
     std::string value;
   };
   struct Section {

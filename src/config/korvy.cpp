@@ -15,8 +15,7 @@ bool Exists(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home,
-                                        const std::filesystem::path& systemFolder) {
+std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home, const std::filesystem::path& systemFolder) {
   std::filesystem::path result;
   if (Exists(home / kConfigFileName))
     result = home / kConfigFileName;
@@ -26,8 +25,8 @@ std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home,
   return result;
 }
 
-bool F_CarregaKorvy(const IniFile& vFileIni, std::string_view vChave, std::string& vValor_Ori,
-                    std::string& vDescr, std::string& vDescr1) {
+bool F_CarregaKorvy(const IniFile& vFileIni, std::string_view vChave, std::string& vValor_Ori, std::string& vDescr,
+                    std::string& vDescr1) {
   vValor_Ori.clear();
   vDescr.clear();
   vDescr1.clear();
@@ -81,8 +80,7 @@ void StoreEnciphered(IniFile& file, std::string_view key, std::string_view value
   // Not found: put it beside the other connection entries, in a new enciphered section if needed.
   std::string homeSection;
   for (std::string_view other : {kUserKey, kPasswordKey, kDatabaseKey})
-    if (homeSection.empty() && F_CarregaKorvy(file, other, stored, section, name))
-      homeSection = section;
+    if (homeSection.empty() && F_CarregaKorvy(file, other, stored, section, name)) homeSection = section;
   if (homeSection.empty()) homeSection = Crypt("C", kPlainConnectionSection);
   file.WriteString(homeSection, Crypt("C", key), Crypt("C", value));
 }

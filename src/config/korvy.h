@@ -21,14 +21,13 @@ inline constexpr std::string_view kObsoleteSection = "CONEXAO_SYNC";
 
 // The configuration file in the home folder, else in the system folder; empty when neither exists.
 // Logs "Caminho Korvylk: " with the result.
-std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home,
-                                        const std::filesystem::path& systemFolder);
+std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home, const std::filesystem::path& systemFolder);
 
 // Finds the enciphered entry whose deciphered key name is vChave. On success vValor_Ori holds the
 // stored (still enciphered) value and vDescr / vDescr1 the stored section and key names; otherwise
 // they hold the last pair visited and vValor_Ori is empty.
-bool F_CarregaKorvy(const IniFile& vFileIni, std::string_view vChave, std::string& vValor_Ori,
-                    std::string& vDescr, std::string& vDescr1);
+bool F_CarregaKorvy(const IniFile& vFileIni, std::string_view vChave, std::string& vValor_Ori, std::string& vDescr,
+                    std::string& vDescr1);
 
 // Enciphers a plain "CONEXAO" section (one with a "USUARIO" key) in place and erases it.
 void P_Cryptografia_Conexao(IniFile& vIniFile);

@@ -15,7 +15,6 @@ namespace db {
 
 namespace {
 
-
 // True when the connection string has the key (case-insensitive, at the start or after ';').
 bool HasKey(std::string_view conn, std::string_view key) {
   const std::string lc = text::ToLowerAscii(conn);
@@ -81,8 +80,8 @@ std::mutex& EnvVarMutex() {
 
 }  // namespace
 
-std::string BuildConnectionString(const std::string& database, const std::string& user,
-                                  const std::string& password, const ConnectOptions& options) {
+std::string BuildConnectionString(const std::string& database, const std::string& user, const std::string& password,
+                                  const ConnectOptions& options) {
   std::string conn;
   if (database.find('=') != std::string::npos) {
     conn = database;
@@ -121,8 +120,8 @@ Connection::~Connection() {
 
 std::unique_lock<std::mutex> Connection::Lock() { return std::unique_lock<std::mutex>(impl_->mutex); }
 
-void Connection::Connect(const std::string& database, const std::string& user,
-                         const std::string& password, const ConnectOptions& options) {
+void Connection::Connect(const std::string& database, const std::string& user, const std::string& password,
+                         const ConnectOptions& options) {
   Disconnect();
   auto lock = Lock();
   Impl& d = *impl_;
@@ -139,10 +138,13 @@ void Connection::Impl::ConnectLocked() {
   const bool oracleName = d.database.find('=') == std::string::npos;
   if (oracleName) {
     if (d.database.empty())
-      throw Error("Cannot connect to the database: no database (Oracle net service name or ODBC connection string) configured", "08001");
+      throw Error(
+          "Cannot connect to the database: no database (Oracle net service name or ODBC connection string) configured",
+          "08001");
     if (!DriverInstalled(d.options.oracleDriver))
       throw Error("Cannot connect to the database: the Oracle ODBC driver \"" + d.options.oracleDriver +
-                      "\" is not installed (no such driver in odbcinst.ini); install Oracle's ODBC driver or change the setting " +
+                      "\" is not installed (no such driver in odbcinst.ini); install Oracle's ODBC driver or change "
+                      "the setting " +
                       d.options.oracleDriverSetting + " to the name of the installed driver",
                   "IM002");
     std::lock_guard<std::mutex> envLock(EnvVarMutex());
@@ -161,8 +163,8 @@ void Connection::Impl::ConnectLocked() {
   auto wide = odbc::ToWide(BuildConnectionString(d.database, d.user, d.password, d.options));
   SQLWCHAR out[1024];
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnectW(h, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out,
-                                   1024, &outLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = SQLDriverConnectW(h, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out, 1024, &outLen,
+                                   SQL_DRIVER_NOPROMPT);
   if (!odbc::Ok(rc)) {
     Error e = odbc::MakeError(SQL_HANDLE_DBC, h, "Cannot connect to the database: ");
     SQLFreeHandle(SQL_HANDLE_DBC, h);
@@ -187,9 +189,12 @@ void Connection::Impl::ConnectLocked() {
     std::string driver;
     if (odbc::Ok(SQLGetInfoW(h, SQL_DRIVER_NAME, drv, sizeof drv, &drvLen)))
       driver = text::ToLowerAscii(odbc::ToUtf8(drv, static_cast<std::size_t>(drvLen) / sizeof(SQLWCHAR)));
-    if (driver.find("psqlodbc") != std::string::npos) d.dialect = Dialect::kPostgres;
-    else if (driver.find("sqora") != std::string::npos) d.dialect = Dialect::kOracle;
-    else d.dialect = Dialect::kUnknown;
+    if (driver.find("psqlodbc") != std::string::npos)
+      d.dialect = Dialect::kPostgres;
+    else if (driver.find("sqora") != std::string::npos)
+      d.dialect = Dialect::kOracle;
+    else
+      d.dialect = Dialect::kUnknown;
   }
 
   if (d.dialect == Dialect::kPostgres) {
@@ -274,8 +279,10 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
   SQLLEN rows = -1;
-  if (rc != SQL_NO_DATA) SQLRowCount(st.Get(), &rows);
-  else rows = 0;
+  if (rc != SQL_NO_DATA)
+    SQLRowCount(st.Get(), &rows);
+  else
+    rows = 0;
   return rows;
 }
 

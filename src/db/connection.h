@@ -96,7 +96,7 @@ class Connection {
 
 // Builds the ODBC connection string Connect() uses for these values (exposed for tests and logs).
 // The password is included: do not log the result.
-std::string BuildConnectionString(const std::string& database, const std::string& user,
-                                  const std::string& password, const ConnectOptions& options);
+std::string BuildConnectionString(const std::string& database, const std::string& user, const std::string& password,
+                                  const ConnectOptions& options);
 
 }  // namespace db

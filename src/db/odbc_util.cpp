@@ -170,8 +170,8 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlT
     SQLRETURN rc = SQLGetData(st, col, SQL_C_CHAR, buf, sizeof buf, &ind);
     Check(rc, SQL_HANDLE_STMT, st);
     if (ind == SQL_NULL_DATA) return Value();
-    std::size_t n = ind < 0 || static_cast<std::size_t>(ind) >= sizeof buf ? std::strlen(buf)
-                                                                             : static_cast<std::size_t>(ind);
+    std::size_t n =
+        ind < 0 || static_cast<std::size_t>(ind) >= sizeof buf ? std::strlen(buf) : static_cast<std::size_t>(ind);
     return NumberFromText(std::string_view(buf, n));
   }
   if (kind == Value::Kind::kDateTime) {
@@ -189,8 +189,9 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlT
       if (rc == SQL_NO_DATA) break;
       Check(rc, SQL_HANDLE_STMT, st);
       if (ind == SQL_NULL_DATA) return Value();
-      const std::size_t got =
-          (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > sizeof buf) ? sizeof buf : static_cast<std::size_t>(ind);
+      const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > sizeof buf)
+                                  ? sizeof buf
+                                  : static_cast<std::size_t>(ind);
       bytes.append(buf, got);
       if (rc == SQL_SUCCESS) break;
     }
@@ -206,8 +207,8 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlT
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, st);
     if (ind == SQL_NULL_DATA) return Value();
-    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                      (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cap);
+    const bool more =
+        rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cap);
     const std::size_t chars = more ? cap : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
     if (!more && pieces.empty()) return Value::Text(ToUtf8(buf, chars));
     pieces.append(buf, chars);
@@ -224,9 +225,8 @@ void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool emptyAsNull
         buf.wide = ToWide(v.text());
         buf.ind = static_cast<SQLLEN>(buf.wide.size() * sizeof(SQLWCHAR));
         const SQLULEN chars = buf.wide.empty() ? 1 : buf.wide.size();
-        rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                              chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, chars, 0,
-                              buf.wide.data(), buf.ind, &buf.ind);
+        rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_WCHAR, chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                              chars, 0, buf.wide.data(), buf.ind, &buf.ind);
         break;
       }
       [[fallthrough]];
@@ -241,8 +241,8 @@ void BindInput(SQLHSTMT st, SQLUSMALLINT index, const Value& v, bool emptyAsNull
       SQLSMALLINT scale = dot == std::string::npos ? 0 : static_cast<SQLSMALLINT>(buf.narrow.size() - dot - 1);
       SQLULEN precision = 0;
       for (char c : buf.narrow) precision += (c >= '0' && c <= '9') ? 1 : 0;
-      rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, precision, scale,
-                            buf.narrow.data(), buf.ind, &buf.ind);
+      rc = SQLBindParameter(st, index, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, precision, scale, buf.narrow.data(),
+                            buf.ind, &buf.ind);
       break;
     }
     case Value::Kind::kDateTime:

@@ -80,9 +80,7 @@ namespace db::odbc {
 
 // The kind of value a column of this ODBC SQL type gives.
 Value::Kind KindOfSqlType(SQLSMALLINT sqlType);
-inline bool IsBinaryType(SQLSMALLINT t) {
-  return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
-}
+inline bool IsBinaryType(SQLSMALLINT t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
 
 // Reads column col (1-based) of the current row with SQLGetData.
 Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlType);

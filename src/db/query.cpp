@@ -12,8 +12,6 @@ namespace db {
 
 namespace {
 
-
-
 // Translates the text for the dialect, binds its named parameters and executes it on st; sentText
 // receives the text the driver got.
 SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
@@ -40,7 +38,6 @@ std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params
   out.append(text, pos, std::string::npos);
   return out;
 }
-
 
 // Results whose columns all have a bounded size are fetched in blocks of rows into bound buffers
 // (far fewer driver calls than one SQLGetData per cell); long or binary columns use SQLGetData.
@@ -83,8 +80,8 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
   SQLULEN fetched = 0;
   odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
               SQL_HANDLE_STMT, st);
-  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0),
-              SQL_HANDLE_STMT, st);
+  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0), SQL_HANDLE_STMT,
+              st);
   odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
   for (std::size_t i = 0; i < columns.size(); ++i)
     odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].cType, bind[i].data.data(), bind[i].width,
@@ -201,8 +198,8 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
     SQLWCHAR name[256];
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
     SQLULEN size = 0;
-    odbc::Check(SQLDescribeColW(st.Get(), c, name, 256, &nameLen, &type, &size, &digits, &nullable),
-                SQL_HANDLE_STMT, st.Get());
+    odbc::Check(SQLDescribeColW(st.Get(), c, name, 256, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT,
+                st.Get());
     Column col;
     col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(nameLen < 256 ? nameLen : 255)));
     col.sqlType = type;

@@ -29,7 +29,7 @@ class Params {
  public:
   Params() = default;
   Params(std::initializer_list<std::pair<std::string, Value>> values);
-  Params& Set(std::string_view name, Value v);  // replaces a value of the same name
+  Params& Set(std::string_view name, Value v);     // replaces a value of the same name
   const Value* Find(std::string_view name) const;  // case-insensitive; nullptr when absent
   bool empty() const { return values_.empty(); }
 
@@ -39,10 +39,10 @@ class Params {
 
 // Description of one result column.
 struct Column {
-  std::string name;              // upper case
-  int sqlType = 0;              // ODBC SQL type (SQL_VARCHAR, SQL_NUMERIC, SQL_TYPE_TIMESTAMP, ...)
-  std::uint64_t size = 0;        // column size as described by the driver
-  int decimalDigits = 0;        // scale of numbers, fraction digits of timestamps
+  std::string name;        // upper case
+  int sqlType = 0;         // ODBC SQL type (SQL_VARCHAR, SQL_NUMERIC, SQL_TYPE_TIMESTAMP, ...)
+  std::uint64_t size = 0;  // column size as described by the driver
+  int decimalDigits = 0;   // scale of numbers, fraction digits of timestamps
   bool nullable = true;
   Value::Kind kind = Value::Kind::kText;  // the kind its non-null values have
 };
@@ -84,9 +84,7 @@ class Query {
   std::optional<std::size_t> FindColumn(std::string_view name) const;
   std::size_t ColumnIndex(std::string_view name) const;  // throws db::Error "Field 'X' not found"
 
-  const Value& at(std::size_t row, std::size_t column) const {
-    return cells_[row * columns_.size() + column];
-  }
+  const Value& at(std::size_t row, std::size_t column) const { return cells_[row * columns_.size() + column]; }
   const Value& at(std::size_t row, std::string_view column) const { return at(row, ColumnIndex(column)); }
   Row row(std::size_t i) const { return Row(this, i); }
   // The first row's value of a column (FireDAC's FieldByName on a freshly opened query); throws

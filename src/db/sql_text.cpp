@@ -33,16 +33,13 @@ bool IsBareNumber(std::string_view s) {
 }
 
 std::string BareNumber(std::string_view text) {
-  if (!IsBareNumber(text))
-    throw Error("invalid number: " + QuotedStr(text) + " is not a numeric literal", "22018");
+  if (!IsBareNumber(text)) throw Error("invalid number: " + QuotedStr(text) + " is not a numeric literal", "22018");
   return std::string(text);
 }
 
 namespace {
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-}
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'; }
 }  // namespace
 
 std::vector<NamedParam> FindNamedParams(std::string_view sql) {

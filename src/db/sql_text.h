@@ -20,9 +20,9 @@ bool IsBareNumber(std::string_view text);
 
 // A named parameter found in a statement text (":COD").
 struct NamedParam {
-  std::string name;     // upper-cased, without the colon
-  std::size_t offset;   // position of the ':' in the text
-  std::size_t length;   // length of ":NAME"
+  std::string name;    // upper-cased, without the colon
+  std::size_t offset;  // position of the ':' in the text
+  std::size_t length;  // length of ":NAME"
 };
 
 // Finds the named parameters of a statement: ':' followed by a letter or '_' and then letters,

@@ -10,7 +10,6 @@ namespace db {
 
 namespace {
 
-
 bool ValidName(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -42,10 +41,10 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
   std::basic_string<SQLWCHAR> wc, ws, wp = odbc::ToWide(proc);
   if (catalog) wc = odbc::ToWide(*catalog);
   if (schema) ws = odbc::ToWide(*schema);
-  SQLRETURN rc = SQLProcedureColumnsW(
-      st.Get(), catalog ? wc.data() : nullptr, catalog ? static_cast<SQLSMALLINT>(wc.size()) : 0,
-      schema ? ws.data() : nullptr, schema ? static_cast<SQLSMALLINT>(ws.size()) : 0, wp.data(),
-      static_cast<SQLSMALLINT>(wp.size()), nullptr, 0);
+  SQLRETURN rc =
+      SQLProcedureColumnsW(st.Get(), catalog ? wc.data() : nullptr, catalog ? static_cast<SQLSMALLINT>(wc.size()) : 0,
+                           schema ? ws.data() : nullptr, schema ? static_cast<SQLSMALLINT>(ws.size()) : 0, wp.data(),
+                           static_cast<SQLSMALLINT>(wp.size()), nullptr, 0);
   odbc::Check(rc, SQL_HANDLE_STMT, st.Get(), "Cannot describe procedure " + proc + ": ");
   std::vector<Described> out;
   for (;;) {
@@ -89,7 +88,8 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
     }
     out.push_back(std::move(d));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Described& a, const Described& b) { return a.ordinal < b.ordinal; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Described& a, const Described& b) { return a.ordinal < b.ordinal; });
   return out;
 }
 
@@ -112,10 +112,12 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
   odbc::Statement st(dbc);
   auto ws = odbc::ToWide(schema), wp = odbc::ToWide(proc);
   SQLLEN ls = static_cast<SQLLEN>(ws.size() * sizeof(SQLWCHAR)), lp = static_cast<SQLLEN>(wp.size() * sizeof(SQLWCHAR));
-  odbc::Check(SQLBindParameter(st.Get(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, ws.size() + 1, 0, ws.data(),
-                               ls, &ls), SQL_HANDLE_STMT, st.Get());
-  odbc::Check(SQLBindParameter(st.Get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, wp.size() + 1, 0, wp.data(),
-                               lp, &lp), SQL_HANDLE_STMT, st.Get());
+  odbc::Check(
+      SQLBindParameter(st.Get(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, ws.size() + 1, 0, ws.data(), ls, &ls),
+      SQL_HANDLE_STMT, st.Get());
+  odbc::Check(
+      SQLBindParameter(st.Get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, wp.size() + 1, 0, wp.data(), lp, &lp),
+      SQL_HANDLE_STMT, st.Get());
   auto q = odbc::ToWide(kSql);
   odbc::Check(SQLExecDirectW(st.Get(), q.data(), static_cast<SQLINTEGER>(q.size())), SQL_HANDLE_STMT, st.Get(),
               "Cannot describe procedure " + schema + "." + proc + ": ");
@@ -130,7 +132,8 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
     found = true;
     if (oid != firstOid)
       throw Error("Stored procedure " + text::ToUpperAscii(schema) + "." + text::ToUpperAscii(proc) +
-                  " is overloaded; the stand-in ERP must declare one procedure per name", "42725");
+                      " is overloaded; the stand-in ERP must declare one procedure per name",
+                  "42725");
     const long long ord = GetInt(st.Get(), 2);
     if (ord == 0) continue;  // no parameters
     Described d;
@@ -138,10 +141,14 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
     d.param.name = text::ToUpperAscii(GetText(st.Get(), 3));
     const std::string mode = GetText(st.Get(), 4);
     const std::string category = GetText(st.Get(), 5);
-    if (mode == "i" || mode == "v") d.param.direction = ParamDirection::kInput;
-    else if (mode == "o") d.param.direction = ParamDirection::kOutput;
-    else if (mode == "b") d.param.direction = ParamDirection::kInputOutput;
-    else continue;  // TABLE columns are not call parameters
+    if (mode == "i" || mode == "v")
+      d.param.direction = ParamDirection::kInput;
+    else if (mode == "o")
+      d.param.direction = ParamDirection::kOutput;
+    else if (mode == "b")
+      d.param.direction = ParamDirection::kInputOutput;
+    else
+      continue;  // TABLE columns are not call parameters
     if (category == "N") {
       d.param.kind = Value::Kind::kNumber;
       d.param.sqlType = SQL_NUMERIC;
@@ -212,8 +219,8 @@ void StoredProc::Prepare(std::string_view name) {
 void StoredProc::CheckPosition(std::size_t position) const {
   if (!prepared_) throw Error("Stored procedure not prepared");
   if (position >= params_.size())
-    throw Error("Parameter index " + std::to_string(position) + " out of bounds: " + text::ToUpperAscii(name_) + " has " +
-                std::to_string(params_.size()) + " parameters");
+    throw Error("Parameter index " + std::to_string(position) + " out of bounds: " + text::ToUpperAscii(name_) +
+                " has " + std::to_string(params_.size()) + " parameters");
 }
 
 const ProcParam& StoredProc::param(std::size_t position) const {
@@ -266,7 +273,8 @@ void StoredProc::Execute() {
       continue;
     }
     const SQLSMALLINT io = p.direction == ParamDirection::kOutput ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT_OUTPUT;
-    const bool sendNull = p.direction == ParamDirection::kOutput || v.isNull() || (pg && v.isText() && v.text().empty());
+    const bool sendNull =
+        p.direction == ParamDirection::kOutput || v.isNull() || (pg && v.isText() && v.text().empty());
     SQLRETURN rc;
     if (p.kind == Value::Kind::kNumber) {
       std::string text;
@@ -316,7 +324,8 @@ void StoredProc::Execute() {
     } else if (p.kind == Value::Kind::kDateTime) {
       values_[i] = odbc::FromTimestamp(b.tsOut);
     } else {
-      std::size_t chars = b.ind == SQL_NO_TOTAL ? b.wideOut.size() - 1 : static_cast<std::size_t>(b.ind) / sizeof(SQLWCHAR);
+      std::size_t chars =
+          b.ind == SQL_NO_TOTAL ? b.wideOut.size() - 1 : static_cast<std::size_t>(b.ind) / sizeof(SQLWCHAR);
       if (chars > b.wideOut.size() - 1) chars = b.wideOut.size() - 1;
       values_[i] = Value::Text(odbc::ToUtf8(b.wideOut.data(), chars));
     }

@@ -26,9 +26,9 @@ namespace db {
 enum class ParamDirection { kInput, kOutput, kInputOutput };
 
 struct ProcParam {
-  std::string name;       // upper case as described ("P_TIPO"), may be empty
+  std::string name;  // upper case as described ("P_TIPO"), may be empty
   ParamDirection direction = ParamDirection::kInput;
-  int sqlType = 0;       // ODBC SQL type
+  int sqlType = 0;  // ODBC SQL type
   std::uint64_t size = 0;
   int decimalDigits = 0;
   Value::Kind kind = Value::Kind::kText;

@@ -43,8 +43,10 @@ bool NormalizeSimpleDecimal(std::string_view s, std::string& out) {
     return true;
   }
   if (negative) out.push_back('-');
-  if (lead == intEnd) out.push_back('0');
-  else out.append(s.data() + lead, intEnd - lead);
+  if (lead == intEnd)
+    out.push_back('0');
+  else
+    out.append(s.data() + lead, intEnd - lead);
   if (fracEnd > fracBegin) {
     out.push_back('.');
     out.append(s.data() + fracBegin, fracEnd - fracBegin);
@@ -122,8 +124,7 @@ Value Value::Text(std::string text) {
 Value Value::Number(std::string_view decimal) {
   Value v;
   NumberRep rep;
-  if (!NormalizeDecimal(decimal, rep.digits))
-    throw Error("not a number: \"" + std::string(decimal) + "\"", "22018");
+  if (!NormalizeDecimal(decimal, rep.digits)) throw Error("not a number: \"" + std::string(decimal) + "\"", "22018");
   v.v_ = std::move(rep);
   return v;
 }
@@ -236,8 +237,7 @@ double AsFloat(const Value& v) {
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
       if (t.empty()) return 0;
       std::string plain;
-      if (!NormalizeDecimal(t, plain))
-        throw Error("\"" + v.text() + "\" is not a valid floating point value", "22018");
+      if (!NormalizeDecimal(t, plain)) throw Error("\"" + v.text() + "\" is not a valid floating point value", "22018");
       return std::strtod(plain.c_str(), nullptr);
     }
     case Value::Kind::kDateTime:
@@ -259,8 +259,7 @@ std::int64_t AsInteger(const Value& v) {
       while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
       if (t.empty()) return 0;
-      if (!NormalizeDecimal(t, plain))
-        throw Error("\"" + v.text() + "\" is not a valid integer value", "22018");
+      if (!NormalizeDecimal(t, plain)) throw Error("\"" + v.text() + "\" is not a valid integer value", "22018");
       break;
     }
     case Value::Kind::kDateTime:

@@ -14,7 +14,8 @@ constexpr const char* kParametroAmbiental =
     "SELECT F_VERIFICA_PARAMETRO('AO_UTILIZA_GESTAO_AMBIENTAL') AO_AMBIENTAL FROM DUAL";
 
 constexpr const char* kDadosBasico =
-    " SELECT TO_CHAR(TO_DATE(SYSDATE,'DD/MM/RRRR')) DATA,         TO_CHAR(TO_DATE(SYSDATE + NVL(F_VERIFICA_PARAMETRO('QUANTIDADE_DIA_SINCRONISMO'),"
+    " SELECT TO_CHAR(TO_DATE(SYSDATE,'DD/MM/RRRR')) DATA,         TO_CHAR(TO_DATE(SYSDATE + "
+    "NVL(F_VERIFICA_PARAMETRO('QUANTIDADE_DIA_SINCRONISMO'),"
     "0) ,'DD/MM/RRRR'),'DD/MM/RRRR') DATA_CONTROLE  FROM DUAL";
 
 constexpr const char* kParametroLogistica =
@@ -37,7 +38,8 @@ constexpr const char* kParametroRestaurante =
     " UNION  SELECT (SELECT CHAVE FROM PARAMETRO WHERE CHAVE = 'NO_COUVERT') CHAVE,"
     "         (SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'NO_COUVERT') VALOR     FROM DUAL"
     " UNION  SELECT (SELECT CHAVE FROM PARAMETRO WHERE CHAVE = 'VL_COUVERT') CHAVE,"
-    "         (SELECT 'R$'||TO_CHAR(SUM(VALOR), 'FM999G999G990D90') FROM PARAMETRO WHERE CHAVE = 'VL_COUVERT') VALOR     FROM DUAL"
+    "         (SELECT 'R$'||TO_CHAR(SUM(VALOR), 'FM999G999G990D90') FROM PARAMETRO WHERE CHAVE = 'VL_COUVERT') VALOR   "
+    "  FROM DUAL"
     " UNION  SELECT (SELECT CHAVE FROM PARAMETRO WHERE CHAVE = 'PERCENTUAL_TX_SERVICO') CHAVE,"
     "         (SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'PERCENTUAL_TX_SERVICO') VALOR     FROM DUAL";
 
@@ -66,32 +68,31 @@ PagedList OperadorList(const AccessListSettings& settings) {
   using namespace transfer::TOperador;
   return PagedList{
       .listClass = transfer::TListaOperador::Class,
-      .body = {
-          " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT X.*, ",
-          "        NVL((SELECT OE.CD_ESTOQUE ",
-          "           FROM OPERADOR_ESTOQUE OE ",
-          "          INNER JOIN ESTOQUE E ",
-          "             ON OE.CD_ESTOQUE = E.CD_ESTOQUE ",
-          "          INNER JOIN OPERADOR_EMPRESA OEMP ",
-          "             ON E.ID = OEMP.ID ",
-          "            AND OEMP.CD_OPERADOR = OE.CD_OPERADOR ",
-          "          WHERE OE.CD_OPERADOR = X.CD_OPERADOR ",
-          "            AND OE.AO_PRINCIPAL = 'S' ",
-          "            AND OEMP.PADRAO = 'S' ",
-          "            AND ROWNUM = 1),0) CD_ESTOQUE ",
-          "   FROM (SELECT O.CD_OPERADOR, ",
-          "                O.NO_OPERADOR, ",
-          "                CRIPT(O.SENHA, " + db::QuotedStr(settings.passwordKey) + ") SENHA, ",
-          "                O.SUPERVISAO, ",
-          "                O.NIVEL_APROVACAO, ",
-          "                O.CD_CATEGORIA, ",
-          "                O.AO_LIBERA_REL_COMISSAO, ",
-          "                NVL(O.TAB_PRECO_UTIL, F_VERIFICA_PARAMETRO('TAB_PRECO_UTIL')) TAB_PRECO_UTIL, ",
-          "                O.AO_MOBILE_ORDEM_SEQUENCIAL ",
-          "           FROM OPERADOR O ",
-          "          WHERE O.AO_MOBILE = 'S' ",
-          "            AND O.AO_ATIVO = 'S') X ",
-          " ) X "},
+      .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT X.*, ",
+               "        NVL((SELECT OE.CD_ESTOQUE ",
+               "           FROM OPERADOR_ESTOQUE OE ",
+               "          INNER JOIN ESTOQUE E ",
+               "             ON OE.CD_ESTOQUE = E.CD_ESTOQUE ",
+               "          INNER JOIN OPERADOR_EMPRESA OEMP ",
+               "             ON E.ID = OEMP.ID ",
+               "            AND OEMP.CD_OPERADOR = OE.CD_OPERADOR ",
+               "          WHERE OE.CD_OPERADOR = X.CD_OPERADOR ",
+               "            AND OE.AO_PRINCIPAL = 'S' ",
+               "            AND OEMP.PADRAO = 'S' ",
+               "            AND ROWNUM = 1),0) CD_ESTOQUE ",
+               "   FROM (SELECT O.CD_OPERADOR, ",
+               "                O.NO_OPERADOR, ",
+               "                CRIPT(O.SENHA, " + db::QuotedStr(settings.passwordKey) + ") SENHA, ",
+               "                O.SUPERVISAO, ",
+               "                O.NIVEL_APROVACAO, ",
+               "                O.CD_CATEGORIA, ",
+               "                O.AO_LIBERA_REL_COMISSAO, ",
+               "                NVL(O.TAB_PRECO_UTIL, F_VERIFICA_PARAMETRO('TAB_PRECO_UTIL')) TAB_PRECO_UTIL, ",
+               "                O.AO_MOBILE_ORDEM_SEQUENCIAL ",
+               "           FROM OPERADOR O ",
+               "          WHERE O.AO_MOBILE = 'S' ",
+               "            AND O.AO_ATIVO = 'S') X ",
+               " ) X "},
       .keyFilter = KeyFilter("CD_OPERADOR"),
       .fields = {{"CD_OPERADOR", FCd_Operador},
                  {"NO_OPERADOR", FNo_Operador},
@@ -116,23 +117,18 @@ const PagedList& ModuloList() {
   using namespace transfer::TModulo;
   static const PagedList list{
       .listClass = transfer::TListaModulo::Class,
-      .body = {
-          " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT M.CD_MODULO_MOBILE CD_MODULO, ",
-          "        O.CD_OPERADOR, ",
-          "        O.NO_OPERADOR, ",
-          "        M.DESCRICAO, ",
-          "        CASE ",
-          "          WHEN (SELECT COUNT(*) FROM OPERADOR_MODULO_MOBILE OM WHERE OM.CD_MODULO_MOBILE = M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = O.CD_OPERADOR) > 0 THEN 'S' ",
-          "          ELSE 'N' ",
-          "        END ACESSO ",
-          "   FROM OPERADOR O, ",
-          "        MODULO_MOBILE M ",
-          "  WHERE O.AO_MOBILE = 'S' ",
-          "    AND O.AO_ATIVO = 'S' ",
-          " ORDER BY O.NO_OPERADOR, M.DESCRICAO ",
-          " ) X "},
+      .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT M.CD_MODULO_MOBILE CD_MODULO, ", "        O.CD_OPERADOR, ",
+               "        O.NO_OPERADOR, ", "        M.DESCRICAO, ", "        CASE ",
+               "          WHEN (SELECT COUNT(*) FROM OPERADOR_MODULO_MOBILE OM WHERE OM.CD_MODULO_MOBILE = "
+               "M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = O.CD_OPERADOR) > 0 THEN 'S' ",
+               "          ELSE 'N' ", "        END ACESSO ", "   FROM OPERADOR O, ", "        MODULO_MOBILE M ",
+               "  WHERE O.AO_MOBILE = 'S' ", "    AND O.AO_ATIVO = 'S' ", " ORDER BY O.NO_OPERADOR, M.DESCRICAO ",
+               " ) X "},
       .keyFilter = KeyFilter("CD_MODULO"),
-      .fields = {{"CD_MODULO", FCd_Modulo}, {"DESCRICAO", FDescricao}, {"ACESSO", FAcesso}, {"CD_OPERADOR", FCd_Operador}},
+      .fields = {{"CD_MODULO", FCd_Modulo},
+                 {"DESCRICAO", FDescricao},
+                 {"ACESSO", FAcesso},
+                 {"CD_OPERADOR", FCd_Operador}},
       .countField = FQtd_Registro,
       .log = {.opening = {"ListaModulo - Criando Querys"},
               .afterOpen = {"ListaModulo - Query aberta"},

@@ -39,7 +39,8 @@ void PublishList(rpc::Registry& registry, const PagedList& list) {
 
 void PublishList(rpc::Registry& registry, std::shared_ptr<const PagedList> list) {
   const transfer::ClassId listClass = list->listClass;
-  PublishChosenList(registry, listClass, [list = std::move(list)](const ListArgs&) -> const PagedList& { return *list; });
+  PublishChosenList(registry, listClass,
+                    [list = std::move(list)](const ListArgs&) -> const PagedList& { return *list; });
 }
 
 }  // namespace lists

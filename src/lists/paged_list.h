@@ -59,7 +59,7 @@ struct Fragment {
   Kind kind = Kind::Sql;
   std::string text;  // the SQL text, or the argument's name
 
-  Fragment(const char* sql) : text(sql) {}         // NOLINT: a literal is SQL text
+  Fragment(const char* sql) : text(sql) {}             // NOLINT: a literal is SQL text
   Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
   Fragment(Kind k, std::string_view t) : kind(k), text(t) {}
 };

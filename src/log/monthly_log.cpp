@@ -73,20 +73,17 @@ std::string FormatTimestamp(system_clock::time_point moment) {
   char text[64];
   if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
       std::chrono::duration_cast<std::chrono::milliseconds>(subSecond).count() == 0) {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
   } else {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday,
-                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
   }
   return text;
 }
 
 std::string LogFileName(system_clock::time_point moment) {
   const std::tm local = LocalTime(moment);
-  return "Log_" + std::to_string(local.tm_mon + 1) + "_" + std::to_string(local.tm_year + 1900) +
-         ".txt";
+  return "Log_" + std::to_string(local.tm_mon + 1) + "_" + std::to_string(local.tm_year + 1900) + ".txt";
 }
 
 MonthlyLog::MonthlyLog(std::filesystem::path home, Clock clock)

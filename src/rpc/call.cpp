@@ -30,11 +30,14 @@ const std::string& Call::Text(std::string_view name) const { return Typed<std::s
 std::int32_t Call::Integer(std::string_view name) const { return Typed<std::int32_t>(name); }
 bool Call::Boolean(std::string_view name) const { return Typed<bool>(name); }
 const std::string& Call::Json(std::string_view name) const { return Typed<JsonText>(name).text; }
-bool Call::IsNull(std::string_view name) const { return std::holds_alternative<std::monostate>(values_[PositionOf(name)]); }
+bool Call::IsNull(std::string_view name) const {
+  return std::holds_alternative<std::monostate>(values_[PositionOf(name)]);
+}
 
 void Call::SetOut(std::string_view name, std::int64_t value) {
   const std::size_t position = PositionOf(name);
-  if (!method_->args[position].out) throw std::logic_error(method_->name + ": " + std::string(name) + " is not an out argument");
+  if (!method_->args[position].out)
+    throw std::logic_error(method_->name + ": " + std::string(name) + " is not an out argument");
   values_[position] = value;
 }
 

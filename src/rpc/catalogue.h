@@ -11,9 +11,9 @@ enum class ArgType {
   Text,     // string
   Integer,  // 32-bit Integer (the paging bounds)
   Boolean,
-  Int64,    // only as an out argument
-  Json,     // TJSONValue: a JSON-valued input
-  Object,   // an in-process object (connection, data set, sender): remote callers pass null
+  Int64,   // only as an out argument
+  Json,    // TJSONValue: a JSON-valued input
+  Object,  // an in-process object (connection, data set, sender): remote callers pass null
 };
 
 enum class ResultKind {

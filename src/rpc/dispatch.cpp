@@ -75,9 +75,12 @@ rapidjson::Document ParseBody(std::string_view body) {
 
 ArgValue ConvertTextInput(const ArgSpec& arg, std::string_view text) {
   switch (arg.type) {
-    case ArgType::Text: return std::string(text);
-    case ArgType::Integer: return ParseInteger(arg, text);
-    case ArgType::Boolean: return ParseBoolean(arg, text);
+    case ArgType::Text:
+      return std::string(text);
+    case ArgType::Integer:
+      return ParseInteger(arg, text);
+    case ArgType::Boolean:
+      return ParseBoolean(arg, text);
     case ArgType::Json: {
       rapidjson::Document doc;
       doc.Parse(text.data(), text.size());
@@ -87,7 +90,8 @@ ArgValue ConvertTextInput(const ArgSpec& arg, std::string_view text) {
     case ArgType::Object:
       if (text.empty() || text == "null") return std::monostate{};
       throw BadInput(arg, "objeto interno do servidor, só aceita null", text);
-    case ArgType::Int64: break;
+    case ArgType::Int64:
+      break;
   }
   throw BadInput(arg, "não é um parâmetro de entrada", "");
 }
@@ -108,11 +112,13 @@ ArgValue ConvertJsonInput(const ArgSpec& arg, const rapidjson::Value& value) {
       if (value.IsInt() && (value.GetInt() == 0 || value.GetInt() == 1)) return value.GetInt() == 1;
       if (value.IsString()) return ParseBoolean(arg, std::string_view(value.GetString(), value.GetStringLength()));
       throw BadInput(arg, "esperado true ou false", "");
-    case ArgType::Json: return JsonText{JsonToText(value)};
+    case ArgType::Json:
+      return JsonText{JsonToText(value)};
     case ArgType::Object:
       if (value.IsNull()) return std::monostate{};
       throw BadInput(arg, "objeto interno do servidor, só aceita null", "");
-    case ArgType::Int64: break;
+    case ArgType::Int64:
+      break;
   }
   throw BadInput(arg, "não é um parâmetro de entrada", "");
 }
@@ -179,7 +185,8 @@ std::string EncodeResult(const Call& call, const Result& result, JsonStyle style
     out += std::to_string(call.Out(method.args[i].name));
   }
   switch (result.kind) {
-    case ResultKind::None: break;
+    case ResultKind::None:
+      break;
     case ResultKind::Text:
       separate();
       AppendJsonString(out, result.data, style);

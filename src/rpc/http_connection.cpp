@@ -46,11 +46,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Handshake() {
     if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
       lowest().expires_after(server_.settings().idleConnectionTimeout);
-      stream_.async_handshake(asio::ssl::stream_base::server,
-                              [self = this->shared_from_this()](beast::error_code ec) {
-                                if (ec) return self->Close();
-                                self->Read();
-                              });
+      stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+        if (ec) return self->Close();
+        self->Read();
+      });
     } else {
       Read();
     }
@@ -68,15 +67,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   void OnRead(beast::error_code ec) {
     if (ec == http::error::body_limit) {
-      return AnswerAndClose(413, "Requisição maior que o limite de " +
-                                     std::to_string(server_.settings().maxBodyBytes) + " bytes.");
+      return AnswerAndClose(
+          413, "Requisição maior que o limite de " + std::to_string(server_.settings().maxBodyBytes) + " bytes.");
     }
     if (ec == http::error::header_limit) return AnswerAndClose(431, "Cabeçalhos maiores que o limite.");
     if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted) {
       return Close();
     }
     if (ec) {
-      if (ec.category() == http::make_error_code(http::error::bad_target).category()) return AnswerAndClose(400, "Requisição HTTP inválida.");
+      if (ec.category() == http::make_error_code(http::error::bad_target).category())
+        return AnswerAndClose(400, "Requisição HTTP inválida.");
       return Close();
     }
     HttpRequest request = parser_->release();
@@ -96,11 +96,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (closed_) return;
     writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
-    http::async_write(stream_, *response, [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
-      self->writing_ = false;
-      if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
-      self->Read();
-    });
+    http::async_write(stream_, *response,
+                      [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
+                        self->writing_ = false;
+                        if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
+                        self->Read();
+                      });
   }
 
   void Close() {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "text/base64.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
 #include "rpc/http_target.h"
 #include "rpc/rpc_server.h"
 #include "text/ascii.h"
+#include "text/base64.h"
 
 namespace rpc {
 
@@ -23,11 +23,16 @@ constexpr std::string_view kAdminClass = "DSAdmin";
 
 HttpVerb VerbOf(http::verb verb) {
   switch (verb) {
-    case http::verb::get: return HttpVerb::Get;
-    case http::verb::post: return HttpVerb::Post;
-    case http::verb::put: return HttpVerb::Put;
-    case http::verb::delete_: return HttpVerb::Delete;
-    default: return HttpVerb::Other;
+    case http::verb::get:
+      return HttpVerb::Get;
+    case http::verb::post:
+      return HttpVerb::Post;
+    case http::verb::put:
+      return HttpVerb::Put;
+    case http::verb::delete_:
+      return HttpVerb::Delete;
+    default:
+      return HttpVerb::Other;
   }
 }
 
@@ -115,7 +120,9 @@ void SetSessionHeader(HttpResponse& response, const RpcServer& server, const Ses
   response.set(http::field::pragma, "dssession=" + session.id() + ",dssessionexpires=" + std::to_string(left.count()));
 }
 
-std::string Message(std::string_view key, std::string_view text, JsonStyle style) { return EncodeMessage(key, text, style); }
+std::string Message(std::string_view key, std::string_view text, JsonStyle style) {
+  return EncodeMessage(key, text, style);
+}
 
 // DSAdmin: the platform name, and closing the caller's session.
 HttpResponse AdminCall(RpcServer& server, const ResponseContext& context, const RestTarget& target,
@@ -124,7 +131,8 @@ HttpResponse AdminCall(RpcServer& server, const ResponseContext& context, const 
   if (sessionId) {
     session = server.sessions().Find(*sessionId);
     if (session && !session->expires()) session.reset();
-    if (!session) return MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
+    if (!session)
+      return MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
   }
   if (text::EqualsIgnoreCase(target.methodName, "GetPlatformName")) {
     HttpResponse response = MakeResponse(context, 200, EncodePlatformName(style), false);
@@ -146,7 +154,8 @@ HttpResponse HttpError(unsigned version, int status, std::string_view text) {
 }
 
 void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
-  ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request), server.settings().gzipMinBytes};
+  ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
+                          server.settings().gzipMinBytes};
 
   if (server.stopping()) {
     context.keepAlive = false;
@@ -162,11 +171,13 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
   std::optional<RestTarget> target =
       ParseRestTarget(std::string_view(request.target().data(), request.target().size()), VerbOf(request.method()),
                       server.settings().dsContext, server.settings().restContext, targetError);
-  if (!target) return done(MakeResponse(context, targetError.status, EncodeMessage("error", targetError.message, {}), false));
+  if (!target)
+    return done(MakeResponse(context, targetError.status, EncodeMessage("error", targetError.message, {}), false));
 
   const JsonStyle style{WantsAscii(request, *target)};
   const std::optional<std::string> sessionId = SessionIdOf(request);
-  if (text::EqualsIgnoreCase(target->className, kAdminClass)) return done(AdminCall(server, context, *target, sessionId, style));
+  if (text::EqualsIgnoreCase(target->className, kAdminClass))
+    return done(AdminCall(server, context, *target, sessionId, style));
 
   const MethodSpec* method = FindPublishedMethod(target->className, target->methodName);
   if (method == nullptr) {
@@ -177,8 +188,11 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
   std::shared_ptr<Session> session = sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true);
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
-    if (sessionId) return done(MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
-    return done(MakeResponse(context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
+    if (sessionId)
+      return done(
+          MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
+    return done(MakeResponse(
+        context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
   }
 
   auto bind = [method, args = std::move(target->args), body = std::move(request.body())] {

@@ -22,7 +22,8 @@ bool QueryFlag(std::string_view query, std::string_view name) {
   std::size_t start = 0;
   while (start <= query.size()) {
     const std::size_t amp = query.find('&', start);
-    const std::string_view item = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+    const std::string_view item =
+        query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
     const std::size_t eq = item.find('=');
     if (eq != std::string_view::npos && text::EqualsIgnoreCase(item.substr(0, eq), name) &&
         text::EqualsIgnoreCase(item.substr(eq + 1), "true")) {
@@ -37,10 +38,14 @@ bool QueryFlag(std::string_view query, std::string_view name) {
 std::string MapVerb(HttpVerb verb, std::string name) {
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
   switch (verb) {
-    case HttpVerb::Post: return "update" + name;
-    case HttpVerb::Put: return "accept" + name;
-    case HttpVerb::Delete: return "cancel" + name;
-    default: return name;
+    case HttpVerb::Post:
+      return "update" + name;
+    case HttpVerb::Put:
+      return "accept" + name;
+    case HttpVerb::Delete:
+      return "cancel" + name;
+    default:
+      return name;
   }
 }
 

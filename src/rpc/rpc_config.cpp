@@ -48,13 +48,13 @@ void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   s.maxHeaderBytes = ReadNumber(file, "MAX_BYTES_CABECALHO", 1024, 1u << 20, s.maxHeaderBytes);
   s.idleConnectionTimeout = seconds(ReadNumber(file, "TEMPO_CONEXAO_OCIOSA", 1, 86400,
                                                std::chrono::duration_cast<seconds>(s.idleConnectionTimeout).count()));
-  s.sessionTimeout =
-      minutes(ReadNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
+  s.sessionTimeout = minutes(
+      ReadNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
   s.maxSessions = ReadNumber(file, "MAX_SESSOES", 1, 100000, s.maxSessions);
   s.ioThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_REDE", 1, 64, s.ioThreads));
   s.workerThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
-  s.drainTimeout =
-      seconds(ReadNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
+  s.drainTimeout = seconds(
+      ReadNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
   s.user = ReadEnciphered(file, "USUARIO");
   s.password = ReadEnciphered(file, "SENHA");
   s.tlsCertificateFile = ReadText(file, "CERTIFICADO_TLS", s.tlsCertificateFile);

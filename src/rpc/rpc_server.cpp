@@ -1,8 +1,8 @@
 #include "rpc/rpc_server.h"
 
+#include <openssl/crypto.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
-#include <openssl/crypto.h>
 
 #include <chrono>
 
@@ -33,11 +33,13 @@ void RpcServer::Start() {
     tls_->use_certificate_chain_file(settings_.tlsCertificateFile);
     tls_->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
   }
-  http_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.httpPort,
-                                     [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), tls_.get()); });
+  http_ = std::make_unique<Listener>(
+      io_, settings_.bindAddress, settings_.httpPort,
+      [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), tls_.get()); });
   if (settings_.tcpEnabled) {
-    tcp_ = std::make_unique<Listener>(io_, settings_.bindAddress, settings_.tcpPort,
-                                      [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket)); });
+    tcp_ = std::make_unique<Listener>(
+        io_, settings_.bindAddress, settings_.tcpPort,
+        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket)); });
   }
   http_->Start();
   if (tcp_) tcp_->Start();
@@ -116,8 +118,8 @@ void RpcServer::TrackConnection(std::weak_ptr<void> connection, std::function<vo
 }
 
 void RpcServer::ScheduleSweep() {
-  const auto interval = std::clamp<std::chrono::milliseconds>(settings_.sessionTimeout / 4, std::chrono::milliseconds(50),
-                                                              std::chrono::milliseconds(30000));
+  const auto interval = std::clamp<std::chrono::milliseconds>(
+      settings_.sessionTimeout / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
   sweepTimer_.expires_after(interval);
   sweepTimer_.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;

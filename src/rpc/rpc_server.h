@@ -19,8 +19,8 @@
 
 #include "rpc/dispatch.h"
 #include "rpc/registry.h"
-#include "rpc/session_table.h"
 #include "rpc/session_module.h"
+#include "rpc/session_table.h"
 #include "rpc/settings.h"
 
 namespace rpc {

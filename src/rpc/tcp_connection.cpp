@@ -40,7 +40,8 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
       self->authenticated_ = !self->server_.settings().authRequired();
       self->session_ = self->server_.sessions().Create(false);
       if (!self->session_) {
-        return self->Answer(EncodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}), true);
+        return self->Answer(EncodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}),
+                            true);
       }
       self->ReadHeader();
     });
@@ -58,21 +59,25 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   void ReadHeader() {
     if (closed_) return;
     ArmIdleTimer();
-    asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-      if (ec) return self->Close();
-      const std::uint32_t length = FrameLength(self->header_);
-      if (length > self->server_.settings().maxBodyBytes) {
-        return self->Answer(EncodeMessage("error", "Quadro maior que o limite de " +
-                                                       std::to_string(self->server_.settings().maxBodyBytes) + " bytes.", {}),
-                            true);
-      }
-      self->body_.assign(length, '\0');
-      asio::async_read(self->socket_, asio::buffer(self->body_), [self](boost::system::error_code ec2, std::size_t) {
-        if (ec2) return self->Close();
-        self->idle_.cancel();
-        self->OnFrame();
-      });
-    });
+    asio::async_read(
+        socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+          if (ec) return self->Close();
+          const std::uint32_t length = FrameLength(self->header_);
+          if (length > self->server_.settings().maxBodyBytes) {
+            return self->Answer(EncodeMessage("error",
+                                              "Quadro maior que o limite de " +
+                                                  std::to_string(self->server_.settings().maxBodyBytes) + " bytes.",
+                                              {}),
+                                true);
+          }
+          self->body_.assign(length, '\0');
+          asio::async_read(self->socket_, asio::buffer(self->body_),
+                           [self](boost::system::error_code ec2, std::size_t) {
+                             if (ec2) return self->Close();
+                             self->idle_.cancel();
+                             self->OnFrame();
+                           });
+        });
   }
 
   void OnFrame() {
@@ -88,21 +93,24 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     if (!authenticated_) return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
 
     const JsonStyle style{request->ascii};
-    if (text::EqualsIgnoreCase(request->className, "DSAdmin") && text::EqualsIgnoreCase(request->methodName, "GetPlatformName")) {
+    if (text::EqualsIgnoreCase(request->className, "DSAdmin") &&
+        text::EqualsIgnoreCase(request->methodName, "GetPlatformName")) {
       return Answer(EncodePlatformName(style), false);
     }
     const MethodSpec* method = FindPublishedMethod(request->className, request->methodName);
     if (method == nullptr) {
       return Answer(
-          EncodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp), style),
+          EncodeMessage("error", MethodNotFoundMessage(request->className, request->methodName, Transport::kTcp),
+                        style),
           false);
     }
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
-    server_.Execute(session_, [method, shared] { return BindJsonCall(*method, *shared->params); },
-                    CallOptions{true, style}, [self = shared_from_this()](Reply reply) {
-                      asio::post(self->socket_.get_executor(),
-                                 [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
-                    });
+    server_.Execute(
+        session_, [method, shared] { return BindJsonCall(*method, *shared->params); }, CallOptions{true, style},
+        [self = shared_from_this()](Reply reply) {
+          asio::post(self->socket_.get_executor(),
+                     [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
+        });
   }
 
   void Answer(std::string body, bool thenClose) {
@@ -114,11 +122,12 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     frame->append(body);
     ArmIdleTimer();
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
-      self->writing_ = false;
-      if (ec || thenClose || self->server_.stopping()) return self->Close();
-      self->ReadHeader();
-    });
+    asio::async_write(socket_, asio::buffer(*frame),
+                      [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
+                        self->writing_ = false;
+                        if (ec || thenClose || self->server_.stopping()) return self->Close();
+                        self->ReadHeader();
+                      });
   }
 
   void Close() {

@@ -10,9 +10,9 @@ namespace service {
 
 using synclog::P_Gera_Log;
 
-DataModule::DataModule(std::filesystem::path home, config::ProcessSettings& settings,
-                       ServerContext& context, Listeners& listeners, MainConnection& connection,
-                       OperatorPrompt& prompt, config::CredentialsStore& credentials)
+DataModule::DataModule(std::filesystem::path home, config::ProcessSettings& settings, ServerContext& context,
+                       Listeners& listeners, MainConnection& connection, OperatorPrompt& prompt,
+                       config::CredentialsStore& credentials)
     : home_(std::move(home)),
       settings_(settings),
       context_(context),
@@ -25,9 +25,8 @@ StartupResult DataModule::ControlaCreate() {
   const std::filesystem::path path = config::CaminhoArquivoIni(home_, settings_.systemFolder);
   P_Gera_Log("ControlaCreate");
   if (path.empty()) {
-    P_Gera_Log("Arquivo de configuração " + std::string(config::kConfigFileName) +
-               " não encontrado em " + home_.string() + " nem em " +
-               settings_.systemFolder.string());
+    P_Gera_Log("Arquivo de configuração " + std::string(config::kConfigFileName) + " não encontrado em " +
+               home_.string() + " nem em " + settings_.systemFolder.string());
     return StartupResult::kNoConfigFile;
   }
   context_.configFile = path;
@@ -54,8 +53,7 @@ StartupResult DataModule::ControlaCreate() {
     credentials_.Replace({vUsuario, vSenha, vDataBase});
     P_Gera_Log("Capturando dados de conexão da aplicação");
 
-    if (!F_Realiza_Conexao(file, vDataBase, vUsuario, vSenha, vPortaSync))
-      return StartupResult::kConnectionDeclined;
+    if (!F_Realiza_Conexao(file, vDataBase, vUsuario, vSenha, vPortaSync)) return StartupResult::kConnectionDeclined;
   } catch (const std::exception& error) {
     P_Gera_Log("Erro ao ler a configuração " + path.string() + ": " + error.what());
     return StartupResult::kBadConfiguration;

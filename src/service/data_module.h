@@ -33,8 +33,8 @@ class DataModule {
   // Starts the listeners and connects, asking the operator whether to retry after a failure; a retry
   // goes through the login dialog and the values entered there are enciphered back into the file.
   // True when the main connection is open at the end.
-  bool F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Database, std::string& vUsuario,
-                         std::string& vSenha, std::string& vPortaSync);
+  bool F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Database, std::string& vUsuario, std::string& vSenha,
+                         std::string& vPortaSync);
 
   const ListenerPorts& ports() const { return ports_; }
 

@@ -12,9 +12,9 @@
 namespace service {
 
 struct ListenerPorts {
-  std::uint16_t http = 211;  // HTTP service: the configured synchronisation port
-  std::uint16_t tcp = 14604; // TCP transport: derived from the synchronisation port, or set explicitly
-  std::int64_t ds = 211213;  // the HTTP service's data-server port: recorded only, nothing listens on it
+  std::uint16_t http = 211;   // HTTP service: the configured synchronisation port
+  std::uint16_t tcp = 14604;  // TCP transport: derived from the synchronisation port, or set explicitly
+  std::int64_t ds = 211213;   // the HTTP service's data-server port: recorded only, nothing listens on it
 };
 
 // A listener could not start: the port is taken, refused, or the address cannot be bound. The
@@ -36,9 +36,9 @@ class Listeners {
 
 // What the RPC layer gets from the process.
 struct ServerContext {
-  std::filesystem::path home;         // the home folder (LOG/, Imagem_Mobile/, Relatorio/)
-  std::filesystem::path configFile;  // the configuration file: open with config::IniFile to read
-                                      // a section; enciphered values with config::Crypt("D", ...)
+  std::filesystem::path home;                       // the home folder (LOG/, Imagem_Mobile/, Relatorio/)
+  std::filesystem::path configFile;                 // the configuration file: open with config::IniFile to read
+                                                    // a section; enciphered values with config::Crypt("D", ...)
   config::CredentialsStore* credentials = nullptr;  // connection values for each new session
 };
 

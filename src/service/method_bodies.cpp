@@ -8,13 +8,15 @@ namespace service {
 
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file) {
   utility::RegisterUtilityMethods(registry, home);
-  lists::RegisterAccessLists(registry, file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
+  lists::RegisterAccessLists(registry,
+                             file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
   const std::vector<const rpc::MethodSpec*> missing = registry.MethodsWithoutBody();
   if (missing.empty()) return {};
-  std::string line = "Métodos publicados ainda não disponíveis neste servidor (" + std::to_string(missing.size()) + "): ";
+  std::string line =
+      "Métodos publicados ainda não disponíveis neste servidor (" + std::to_string(missing.size()) + "): ";
   for (std::size_t i = 0; i < missing.size(); ++i) {
     if (i) line += ", ";
     line += missing[i]->name;

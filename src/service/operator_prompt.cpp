@@ -36,8 +36,8 @@ class TerminalOperator final : public OperatorPrompt {
     }
   }
 
-  std::optional<config::ConnectionCredentials> Login(
-      const std::string& caption, const config::ConnectionCredentials& current) override {
+  std::optional<config::ConnectionCredentials> Login(const std::string& caption,
+                                                     const config::ConnectionCredentials& current) override {
     Write("\n== " + caption + " ==\n");
     config::ConnectionCredentials entered = current;
     if (!Ask("User_Name [" + current.user + "]: ", true, entered.user)) return std::nullopt;

@@ -17,8 +17,8 @@ class OperatorPrompt {
   virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
   // The login dialog, pre-filled with `current`; an empty answer keeps the pre-filled value. Answers
   // nothing when the operator cancels.
-  virtual std::optional<config::ConnectionCredentials> Login(
-      const std::string& caption, const config::ConnectionCredentials& current) = 0;
+  virtual std::optional<config::ConnectionCredentials> Login(const std::string& caption,
+                                                             const config::ConnectionCredentials& current) = 0;
 };
 
 // A database value as shown to the operator: the password of a connection string is hidden.

@@ -15,18 +15,16 @@ std::int64_t DecimalWithSuffix(std::string_view digits, std::string_view suffix)
 }  // namespace
 
 ListenerPorts DeriveListenerPorts(std::string_view portText, std::optional<std::uint16_t> tcpPort) {
-  const bool digitsOnly = !portText.empty() && portText.size() <= 5 &&
-                           portText.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool digitsOnly =
+      !portText.empty() && portText.size() <= 5 && portText.find_first_not_of("0123456789") == std::string_view::npos;
   const std::int64_t http = digitsOnly ? DecimalWithSuffix(portText, "") : 0;
   if (!digitsOnly || http < 1 || http > 65535)
     throw PortError("'" + std::string(portText) + "' não é uma porta válida");
   ListenerPorts ports;
   ports.http = static_cast<std::uint16_t>(http);
-  ports.tcp = tcpPort ? *tcpPort
-                       : static_cast<std::uint16_t>(DecimalWithSuffix(portText, "212") & 0xFFFF);
+  ports.tcp = tcpPort ? *tcpPort : static_cast<std::uint16_t>(DecimalWithSuffix(portText, "212") & 0xFFFF);
   if (ports.tcp == 0)
-    throw PortError("a porta TCP derivada de '" + std::string(portText) +
-                    "' é 0: informe PORTA_TCP na seção SERVICO");
+    throw PortError("a porta TCP derivada de '" + std::string(portText) + "' é 0: informe PORTA_TCP na seção SERVICO");
   ports.ds = DecimalWithSuffix(portText, "213");
   return ports;
 }

@@ -17,7 +17,6 @@ class PortError : public std::runtime_error {
 };
 
 // Throws PortError for a text that is not a decimal port number from 1 to 65535.
-ListenerPorts DeriveListenerPorts(std::string_view portText,
-                                  std::optional<std::uint16_t> tcpPort = std::nullopt);
+ListenerPorts DeriveListenerPorts(std::string_view portText, std::optional<std::uint16_t> tcpPort = std::nullopt);
 
 }  // namespace service

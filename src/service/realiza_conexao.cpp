@@ -24,15 +24,14 @@ std::string FolderText(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Database,
-                                   std::string& vUsuario, std::string& vSenha,
-                                   std::string& vPortaSync) {
+bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Database, std::string& vUsuario,
+                                   std::string& vSenha, std::string& vPortaSync) {
   P_Gera_Log("Realizando conexão");
   bool vLoginPrompt = false;
   config::ConnectionCredentials parameters;  // what the main connection was last given
   for (;;) {
-    std::string vMsgErro = std::string("Atenção, não foi possível conectar ao banco de dados Oracle!") +
-                           CR + "Dados de Conexão: " + CR;
+    std::string vMsgErro =
+        std::string("Atenção, não foi possível conectar ao banco de dados Oracle!") + CR + "Dados de Conexão: " + CR;
     bool result = false;
     std::string vErro;
     try {
@@ -75,9 +74,7 @@ bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Dat
       P_Gera_Log("Erro ao conectar: " + vErro);
     }
     if (vErro.empty()) return result;
-    if (!prompt_.AskYesNo("Assistente",
-                          vMsgErro + CR + "Erro: " + vErro + CR + "Deseja reconectar?"))
-      return result;
+    if (!prompt_.AskYesNo("Assistente", vMsgErro + CR + "Erro: " + vErro + CR + "Deseja reconectar?")) return result;
     vLoginPrompt = true;
   }
 }

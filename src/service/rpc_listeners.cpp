@@ -50,8 +50,9 @@ class RpcListeners final : public Listeners {
     if (const std::string missing = MethodsWithoutBodyLine(registry_); !missing.empty())
       std::fprintf(stderr, "%s\n", missing.c_str());
     if (!settings.authRequired())
-      synclog::P_Gera_Log("Métodos remotos sem autenticação: qualquer cliente que alcance as portas pode chamá-los "
-                          "(defina USUARIO e SENHA na seção [RPC] para exigir)");
+      synclog::P_Gera_Log(
+          "Métodos remotos sem autenticação: qualquer cliente que alcance as portas pode chamá-los "
+          "(defina USUARIO e SENHA na seção [RPC] para exigir)");
     settings.httpPort = ports.http;
     settings.tcpPort = ports.tcp;
 

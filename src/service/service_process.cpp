@@ -52,8 +52,7 @@ void WaitForStop() {
   synclog::P_Gera_Log("Serviço SyncService_Calvet finalizado");
 }
 
-int RunStep(const Switches& switches, const config::ProcessSettings& settings,
-            const std::filesystem::path& home) {
+int RunStep(const Switches& switches, const config::ProcessSettings& settings, const std::filesystem::path& home) {
   if (!switches.install && !switches.uninstall) {
     WaitForStop();
     return 0;
@@ -115,11 +114,9 @@ int RunService(const std::vector<std::string>& arguments) {
   const std::unique_ptr<Listeners> listeners = MakeRpcListeners(context);
 
   // 4. The data module: its creation reads the configuration and connects.
-  const std::unique_ptr<OperatorPrompt> prompt =
-      switches.silent ? MakeSilentOperator() : MakeTerminalOperator();
+  const std::unique_ptr<OperatorPrompt> prompt = switches.silent ? MakeSilentOperator() : MakeTerminalOperator();
   const std::unique_ptr<MainConnection> connection = MakeDatabaseConnection(settings, home);
-  DataModule dataModule(home, settings, context, *listeners, *connection, *prompt,
-                         config::ProcessCredentials());
+  DataModule dataModule(home, settings, context, *listeners, *connection, *prompt, config::ProcessCredentials());
   const StartupResult started = dataModule.ControlaCreate();
   if (started != StartupResult::kServing) {
     listeners->Stop();

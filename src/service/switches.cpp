@@ -36,8 +36,7 @@ Switches ParseSwitches(const std::vector<std::string>& arguments) {
     } else if (name == "VERSION") {
       switches.version = true;
     } else if (name == "HOME") {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-        throw UsageError("--home precisa de uma pasta");
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) throw UsageError("--home precisa de uma pasta");
       switches.home = arguments[++i];
     } else if (name.rfind("HOME=", 0) == 0 && name.size() > 5) {
       switches.home = argument.substr(argument.find('=') + 1);
@@ -45,8 +44,7 @@ Switches ParseSwitches(const std::vector<std::string>& arguments) {
       throw UsageError("opção desconhecida: " + argument);
     }
   }
-  if (switches.install && switches.uninstall)
-    throw UsageError("use --install ou --uninstall, não os dois");
+  if (switches.install && switches.uninstall) throw UsageError("use --install ou --uninstall, não os dois");
   return switches;
 }
 

@@ -87,8 +87,7 @@ std::filesystem::path InstallUnit(const std::filesystem::path& unitFolder, const
     if (!out) Fail("não foi possível gravar", temporary, errno);
   }
   std::error_code error;
-  std::filesystem::permissions(temporary, std::filesystem::perms(0644),
-                               std::filesystem::perm_options::replace, error);
+  std::filesystem::permissions(temporary, std::filesystem::perms(0644), std::filesystem::perm_options::replace, error);
   std::filesystem::rename(temporary, unit, error);
   if (error) {
     const int reason = error.value();

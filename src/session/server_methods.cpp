@@ -23,8 +23,7 @@ void TServerMethods1::DSServerModuleCreate() {
   try {
     connection_.Disconnect();
     credentials_ = environment_.credentials ? environment_.credentials() : config::ConnectionCredentials{};
-    connection_.Connect(credentials_.database, credentials_.user, credentials_.password,
-                        environment_.connectOptions);
+    connection_.Connect(credentials_.database, credentials_.user, credentials_.password, environment_.connectOptions);
     FDConnectionAfterConnect();
     P_Gera_Log("ServerMethods - FDPrincipal conectado");
   } catch (const std::exception& e) {
@@ -36,8 +35,7 @@ void TServerMethods1::P_Gera_Log(std::string_view vErro) const { synclog::P_Gera
 
 db::Connection& TServerMethods1::FDConnection() {
   if (!connection_.connected()) {
-    connection_.Connect(credentials_.database, credentials_.user, credentials_.password,
-                        environment_.connectOptions);
+    connection_.Connect(credentials_.database, credentials_.user, credentials_.password, environment_.connectOptions);
     FDConnectionAfterConnect();
   }
   return connection_;

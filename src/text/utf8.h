@@ -33,12 +33,12 @@ inline Utf8Sequence DecodeUtf8(const unsigned char* in, const unsigned char* end
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     codePoint = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;  // below: overlong
+    if (lead == 0xE0) low = 0xA0;   // below: overlong
     if (lead == 0xED) high = 0x9F;  // above: surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     codePoint = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;  // below: overlong
+    if (lead == 0xF0) low = 0x90;   // below: overlong
     if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
   } else {
     return kInvalid;

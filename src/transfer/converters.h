@@ -34,9 +34,9 @@
 namespace transfer {
 
 #define TRANSFER_TO_JSON(x) std::string x##ToJSON(const List* lista, Escape escape = Escape::Utf8);
-#define TRANSFER_FROM_JSON(x)                              \
-    std::unique_ptr<List> JSONTo##x(std::string_view json); \
-    std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json);
+#define TRANSFER_FROM_JSON(x)                             \
+  std::unique_ptr<List> JSONTo##x(std::string_view json); \
+  std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json);
 #include "transfer/each_converter.inc"
 
 }  // namespace transfer

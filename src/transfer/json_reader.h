@@ -28,8 +28,8 @@
 namespace transfer {
 
 class ReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 inline constexpr std::size_t kMaxDepth = 64;

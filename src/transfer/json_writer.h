@@ -15,8 +15,8 @@
 namespace transfer {
 
 enum class Escape {
-    Utf8,   // UTF-8 output; only '"', '\\' and control characters are escaped
-    Ascii,  // the same text with every non-ASCII character escaped as \uXXXX (pure ASCII output)
+  Utf8,   // UTF-8 output; only '"', '\\' and control characters are escaped
+  Ascii,  // the same text with every non-ASCII character escaped as \uXXXX (pure ASCII output)
 };
 
 // Appends the JSON form of `list` (null when it is missing) to `out`. Text that is not valid UTF-8
@@ -25,9 +25,9 @@ enum class Escape {
 void WriteJSON(const List* list, std::string& out, Escape escape = Escape::Utf8);
 
 inline std::string ToJSON(const List* list, Escape escape = Escape::Utf8) {
-    std::string out;
-    WriteJSON(list, out, escape);
-    return out;
+  std::string out;
+  WriteJSON(list, out, escape);
+  return out;
 }
 
 // The same JSON form as a RapidJSON value whose contents are allocated from `allocator` (usually

@@ -17,8 +17,7 @@ namespace fields {
 }  // namespace fields
 
 constexpr ClassDef kClasses[] = {
-#define TRANSFER_CLASS(unit, cls, list) \
-    ClassDef{ClassId::cls, #unit, #cls, #unit "." #cls, fields::cls},
+#define TRANSFER_CLASS(unit, cls, list) ClassDef{ClassId::cls, #unit, #cls, #unit "." #cls, fields::cls},
 #include "transfer/classes.def"
 #undef TRANSFER_CLASS
 #undef TRANSFER_UNIT
@@ -41,9 +40,9 @@ constexpr UnitDef kUnits[] = {
 };
 
 constexpr bool ClassesInIdOrder() {
-    for (std::size_t i = 0; i < std::size(kClasses); ++i)
-        if (static_cast<std::size_t>(kClasses[i].id) != i) return false;
-    return true;
+  for (std::size_t i = 0; i < std::size(kClasses); ++i)
+    if (static_cast<std::size_t>(kClasses[i].id) != i) return false;
+  return true;
 }
 static_assert(std::size(kClasses) == kClassCount && ClassesInIdOrder());
 
@@ -55,26 +54,26 @@ std::span<const UnitDef> Units() { return kUnits; }
 const ClassDef& ClassDefOf(ClassId id) { return kClasses[static_cast<std::size_t>(id)]; }
 
 ClassId ClassByType(std::string_view type) {
-    static const std::unordered_map<std::string_view, ClassId> byType = [] {
-        std::unordered_map<std::string_view, ClassId> map;
-        for (const ClassDef& c : kClasses) map.emplace(c.type, c.id);
-        return map;
-    }();
-    auto found = byType.find(type);
-    return found == byType.end() ? ClassId::None : found->second;
+  static const std::unordered_map<std::string_view, ClassId> byType = [] {
+    std::unordered_map<std::string_view, ClassId> map;
+    for (const ClassDef& c : kClasses) map.emplace(c.type, c.id);
+    return map;
+  }();
+  auto found = byType.find(type);
+  return found == byType.end() ? ClassId::None : found->second;
 }
 
 const UnitDef* UnitOfList(ClassId list) {
-    for (const UnitDef& u : kUnits)
-        if (u.list == list) return &u;
-    return nullptr;
+  for (const UnitDef& u : kUnits)
+    if (u.list == list) return &u;
+  return nullptr;
 }
 
 std::optional<std::size_t> FieldIndex(ClassId cls, std::string_view name) {
-    const auto fields = ClassDefOf(cls).fields;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name == name) return i;
-    return std::nullopt;
+  const auto fields = ClassDefOf(cls).fields;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return i;
+  return std::nullopt;
 }
 
 }  // namespace transfer

@@ -28,7 +28,7 @@ enum class ClassId : std::uint16_t {
 #undef TRANSFER_UNIT
 #undef ARRAY
 #undef TEXT
-    None
+  None
 };
 
 inline constexpr std::size_t kClassCount = static_cast<std::size_t>(ClassId::None);
@@ -37,38 +37,38 @@ enum class FieldKind : std::uint8_t { Text, Array };
 
 // A text field of one class.
 struct TextField {
-    ClassId cls;
-    std::uint16_t index;
+  ClassId cls;
+  std::uint16_t index;
 };
 
 // An array field of one class, with the class of its elements.
 struct ArrayField {
-    ClassId cls;
-    std::uint16_t index;
-    ClassId element;
+  ClassId cls;
+  std::uint16_t index;
+  ClassId element;
 };
 
 #define TEXT(name) name,
 #define ARRAY(name, elem) name,
 #define TRANSFER_UNIT(x, direction)
-#define TRANSFER_CLASS(unit, cls, fields)                                        \
-    namespace cls {                                                              \
-    inline constexpr ClassId Class = ClassId::cls;                               \
-    enum class Index : std::uint16_t { fields FieldCount };                      \
-    inline constexpr std::size_t FieldCount = static_cast<std::size_t>(Index::FieldCount); \
-    }
+#define TRANSFER_CLASS(unit, cls, fields)                                                \
+  namespace cls {                                                                        \
+  inline constexpr ClassId Class = ClassId::cls;                                         \
+  enum class Index : std::uint16_t { fields FieldCount };                                \
+  inline constexpr std::size_t FieldCount = static_cast<std::size_t>(Index::FieldCount); \
+  }
 #include "transfer/classes.def"
 #undef TEXT
 #undef ARRAY
 
 #define TEXT(name) inline constexpr TextField name{Class, static_cast<std::uint16_t>(Index::name)};
 #define ARRAY(name, elem) \
-    inline constexpr ArrayField name{Class, static_cast<std::uint16_t>(Index::name), ClassId::elem};
+  inline constexpr ArrayField name{Class, static_cast<std::uint16_t>(Index::name), ClassId::elem};
 #undef TRANSFER_CLASS
 #define TRANSFER_CLASS(unit, cls, fields) \
-    namespace cls {                       \
-    fields                                \
-    }
+  namespace cls {                         \
+  fields                                  \
+  }
 #include "transfer/classes.def"
 #undef TRANSFER_CLASS
 #undef TRANSFER_UNIT
@@ -76,25 +76,25 @@ struct ArrayField {
 #undef TEXT
 
 struct FieldDef {
-    std::string_view name;  // as in the JSON form, leading "F" included
-    FieldKind kind;
-    ClassId element;  // class of the array's objects; None for text
+  std::string_view name;  // as in the JSON form, leading "F" included
+  FieldKind kind;
+  ClassId element;  // class of the array's objects; None for text
 };
 
 struct ClassDef {
-    ClassId id;
-    std::string_view unit;  // "utCliente"
-    std::string_view name;  // "TCliente"
-    std::string_view type;  // "utCliente.TCliente", the envelope's "type"
-    std::span<const FieldDef> fields;
+  ClassId id;
+  std::string_view unit;  // "utCliente"
+  std::string_view name;  // "TCliente"
+  std::string_view type;  // "utCliente.TCliente", the envelope's "type"
+  std::span<const FieldDef> fields;
 };
 
 enum class Direction : std::uint8_t { ToJson = 1, FromJson = 2, Both = 3 };
 
 struct UnitDef {
-    std::string_view name;       // "utCliente"
-    ClassId list;                // TListaCliente
-    Direction direction;         // which converters the unit offers
+  std::string_view name;  // "utCliente"
+  ClassId list;           // TListaCliente
+  Direction direction;    // which converters the unit offers
 };
 
 // Every class, in the order of classes.def; classes()[i].id == ClassId(i).

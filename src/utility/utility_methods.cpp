@@ -4,10 +4,10 @@
 
 #include "db/query.h"
 #include "db/sql_text.h"
-#include "text/base64.h"
 #include "rpc/call.h"
 #include "session/methods.h"
 #include "text/ascii.h"
+#include "text/base64.h"
 #include "text/utf8.h"
 
 namespace utility {
@@ -40,7 +40,8 @@ std::string FormataFone(std::string_view Fone, std::string_view Area) {
       return "(" + std::string(Fone.substr(0, 2)) + ") " + std::string(Fone.substr(2, 4)) + "-" +
              std::string(Fone.substr(6, 5));
     }
-    if (n == 8) return "(" + std::string(Area) + ") " + std::string(Fone.substr(0, 4)) + "-" + std::string(Fone.substr(4, 4));
+    if (n == 8)
+      return "(" + std::string(Area) + ") " + std::string(Fone.substr(0, 4)) + "-" + std::string(Fone.substr(4, 4));
     return std::string(Fone);
   }
   if (area.empty()) area = Area;
@@ -144,9 +145,8 @@ void RegisterUtilityMethods(rpc::Registry& registry, fs::path home) {
     module.DSServerModuleCreate();
     return Result::None();
   });
-  Publish(registry, "FormataFone", [](TServerMethods1&, Call& call) {
-    return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area")));
-  });
+  Publish(registry, "FormataFone",
+          [](TServerMethods1&, Call& call) { return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area"))); });
   Publish(registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); });
   Publish(registry, "ReverseString",
           [](TServerMethods1&, Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); });

@@ -9,13 +9,17 @@ namespace {
 using config::Crypt;
 using config::CryptConversionError;
 
-bool IsUpperHex(const std::string& text) {
-  return text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
+bool IsUpperHex(const std::string& text) { return text.find_first_not_of("0123456789ABCDEF") == std::string::npos; }
 
 TEST(CryptTest, EncipheredTextIsUpperHexOfLengthTwoPlusTwoPerCharacterAndDeciphersBack) {
-  const std::string texts[] = {"CONEXAO", "USUARIO", "PASS", "SERVER", "x", "senha com espaço",
-                               "ÁÉÍÓÚ ç ã ÿ", std::string(250, 'k'),
+  const std::string texts[] = {"CONEXAO",
+                               "USUARIO",
+                               "PASS",
+                               "SERVER",
+                               "x",
+                               "senha com espaço",
+                               "ÁÉÍÓÚ ç ã ÿ",
+                               std::string(250, 'k'),
                                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;"};
   for (const std::string& text : texts) {
     const std::string enciphered = Crypt("C", text);
@@ -66,9 +70,7 @@ TEST(CryptTest, OddLengthsReadALastSingleDigitOnlyWhenItFollowsTheOffset) {
   EXPECT_EQ(Crypt("D", "000A7"), "A");
 }
 
-TEST(CryptTest, CharactersAbove255DoNotSurvive) {
-  EXPECT_NE(Crypt("D", Crypt("C", "€")), "€");
-}
+TEST(CryptTest, CharactersAbove255DoNotSurvive) { EXPECT_NE(Crypt("D", Crypt("C", "€")), "€"); }
 
 TEST(CryptTest, TheKeyIsASettingAndATextOnlyDeciphersUnderItsOwnKey) {
   const std::string other(97, 'Z');

@@ -13,8 +13,8 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 TEST(IniFileTest, NamesMatchCaseInsensitivelyAndFileOrderIsKept) {
-  const IniFile file = IniFile::FromText(
-      "; comentário\n[Zeta]\nb = 2\nA=1\n\n[alfa]\nchave=valor com = dentro\n[ZETA]\nb=ignored\n");
+  const IniFile file =
+      IniFile::FromText("; comentário\n[Zeta]\nb = 2\nA=1\n\n[alfa]\nchave=valor com = dentro\n[ZETA]\nb=ignored\n");
   EXPECT_EQ(file.ReadSections(), (std::vector<std::string>{"Zeta", "alfa", "ZETA"}));
   EXPECT_EQ(file.ReadSection("zeta"), (std::vector<std::string>{"b", "A"}));
   EXPECT_EQ(file.ReadString("ZETA", "B", "?"), "2");
@@ -44,21 +44,26 @@ TEST(IniFileTest, EveryWriteIsOnDiskAtOnceAndKeepsTheRestOfTheFile) {
   file.EraseSection("outra");
   EXPECT_EQ(IniFile(path).ReadSections(), (std::vector<std::string>{"SINCRONISMO", "NOVA SECAO"}));
   // Only the file itself is left: the temporary copy was renamed over it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                          std::filesystem::directory_iterator()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
             1);
 }
 
 TEST(IniFileTest, ValuesReadBackExactly) {
-  const std::string values[] = {"",          "simples",        "  brancos nas pontas ",
-                                "\"aspas\"", "\"",              "meio \"aspas\" meio",
-                                "ação ñ €",  "a=b;c[d]",        "\t",
-                                "\"\"",      "Driver={PostgreSQL Unicode};Server=x;Pwd=p;"};
+  const std::string values[] = {"",
+                                "simples",
+                                "  brancos nas pontas ",
+                                "\"aspas\"",
+                                "\"",
+                                "meio \"aspas\" meio",
+                                "ação ñ €",
+                                "a=b;c[d]",
+                                "\t",
+                                "\"\"",
+                                "Driver={PostgreSQL Unicode};Server=x;Pwd=p;"};
   TempDir folder;
   const auto path = folder / "teste.ini";
   IniFile file(path);
-  for (std::size_t i = 0; i < std::size(values); ++i)
-    file.WriteString("S", "k" + std::to_string(i), values[i]);
+  for (std::size_t i = 0; i < std::size(values); ++i) file.WriteString("S", "k" + std::to_string(i), values[i]);
   const IniFile reread(path);
   for (std::size_t i = 0; i < std::size(values); ++i)
     EXPECT_EQ(reread.ReadString("S", "k" + std::to_string(i), "?"), values[i]) << i;
@@ -71,9 +76,15 @@ TEST(IniFileTest, NamesAndValuesTheFormatCannotHoldAreRefusedAndNothingIsWritten
     std::string value;
   };
   const Case cases[] = {
-      {"S", "k", "linha\nquebrada"}, {"S", "k", "retorno\r"},  {"S", "a=b", "v"},
-      {"S", "", "v"},                {"S", "[k", "v"},         {"S", " k", "v"},
-      {"A]B", "k", "v"},             {"", "k", "v"},           {"S\nT", "k", "v"},
+      {"S", "k", "linha\nquebrada"},
+      {"S", "k", "retorno\r"},
+      {"S", "a=b", "v"},
+      {"S", "", "v"},
+      {"S", "[k", "v"},
+      {"S", " k", "v"},
+      {"A]B", "k", "v"},
+      {"", "k", "v"},
+      {"S\nT", "k", "v"},
       {"S", "k", std::string("nul\0x", 5)},
   };
   TempDir folder;

@@ -69,9 +69,8 @@ TEST(KorvyTest, LookupFindsEntriesByDecipheringAndSkipsWhatCannotBeDeciphered) {
   const std::string section = Crypt("C", "CONEXAO");
   const std::string userKey = Crypt("C", "USUARIO");
   const std::string userValue = Crypt("C", "vendas");
-  const IniFile file = IniFile::FromText(
-      "[SINCRONISMO]\nPORTA_SINCRONISMO=211\n[CONEXAO]\nUSUARIO=plain\n[" + section + "]\n" +
-      "NAO_HEX=1\n" + userKey + "=" + userValue + "\n");
+  const IniFile file = IniFile::FromText("[SINCRONISMO]\nPORTA_SINCRONISMO=211\n[CONEXAO]\nUSUARIO=plain\n[" + section +
+                                         "]\n" + "NAO_HEX=1\n" + userKey + "=" + userValue + "\n");
 
   std::string value, storedSection, storedKey;
   ASSERT_TRUE(config::F_CarregaKorvy(file, "USUARIO", value, storedSection, storedKey));
@@ -89,8 +88,8 @@ TEST(KorvyTest, LookupFindsEntriesByDecipheringAndSkipsWhatCannotBeDeciphered) {
 TEST(KorvyTest, APlainSectionBesideAnEncipheredOneAddsASecondAndTheFirstMatchWins) {
   TempDir folder;
   const auto path = folder / "Korvylk32.dll";
-  WriteFile(path, "[" + Crypt("C", "CONEXAO") + "]\n" + Crypt("C", "USUARIO") + "=" +
-                      Crypt("C", "antigo") + "\n[CONEXAO]\nUSUARIO=novo\n");
+  WriteFile(path, "[" + Crypt("C", "CONEXAO") + "]\n" + Crypt("C", "USUARIO") + "=" + Crypt("C", "antigo") +
+                      "\n[CONEXAO]\nUSUARIO=novo\n");
   IniFile file(path);
   config::P_Cryptografia_Conexao(file);
   EXPECT_EQ(file.ReadSections().size(), 2u);
@@ -143,10 +142,8 @@ TEST(KorvyTest, TheFileBesideTheServerWinsOverTheSystemFolderAndTheChoiceIsLogge
   std::string log;
   for (const auto& entry : std::filesystem::directory_iterator(home / "LOG")) log += ReadFile(entry.path());
   EXPECT_NE(log.find(" - Caminho Korvylk: \r\n"), std::string::npos);
-  EXPECT_NE(log.find(" - Caminho Korvylk: " + (system / "Korvylk32.dll").string() + "\r\n"),
-            std::string::npos);
-  EXPECT_NE(log.find(" - Caminho Korvylk: " + (home / "Korvylk32.dll").string() + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(log.find(" - Caminho Korvylk: " + (system / "Korvylk32.dll").string() + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" - Caminho Korvylk: " + (home / "Korvylk32.dll").string() + "\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -12,18 +12,18 @@ TEST(SettingsTest, TheServiceSectionOverridesTheDefaults) {
   EXPECT_EQ(settings.systemFolder, "/etc/SyncService_Calvet/");
   EXPECT_FALSE(settings.tcpPort);
   const std::string key(97, 'Q');
-  config::ApplySettingsSection(
-      IniFile::FromText("[SERVICO]\nDRIVER_ORACLE=Oracle 19 ODBC driver\nPORTA_TCP=14604\n"
-                        "CHAVE_CRIPTOGRAFIA=" + key + "[\n"),
-      settings);
+  config::ApplySettingsSection(IniFile::FromText("[SERVICO]\nDRIVER_ORACLE=Oracle 19 ODBC driver\nPORTA_TCP=14604\n"
+                                                 "CHAVE_CRIPTOGRAFIA=" +
+                                                 key + "[\n"),
+                               settings);
   EXPECT_EQ(settings.oracleDriver, "Oracle 19 ODBC driver");
   EXPECT_EQ(settings.tcpPort, 14604);
   EXPECT_EQ(settings.cipherKey, key + "[");
 }
 
 TEST(SettingsTest, MalformedSettingsAreRefusedNamingTheSetting) {
-  for (const char* line : {"PORTA_TCP=abc", "PORTA_TCP=70000", "PORTA_TCP=0", "PORTA_TCP=12x",
-                           "CHAVE_CRIPTOGRAFIA=curta"}) {
+  for (const char* line :
+       {"PORTA_TCP=abc", "PORTA_TCP=70000", "PORTA_TCP=0", "PORTA_TCP=12x", "CHAVE_CRIPTOGRAFIA=curta"}) {
     config::ProcessSettings settings;
     try {
       config::ApplySettingsSection(IniFile::FromText(std::string("[SERVICO]\n") + line), settings);

@@ -17,13 +17,13 @@ std::string One(db::Connection& c, const std::string& nativeSql) {
 
 TEST(ErpSchema, EmptyStringsAreStoredAsNull) {
   ErpDatabase erp;
-  erp.Exec("CREATE TABLE nova (a varchar2(10), b text, n numeric);"
-           "INSERT INTO nova VALUES ('', '', 1);"
-           "INSERT INTO parametro (chave, valor, valor_longo) VALUES ('X', '', '')");
+  erp.Exec(
+      "CREATE TABLE nova (a varchar2(10), b text, n numeric);"
+      "INSERT INTO nova VALUES ('', '', 1);"
+      "INSERT INTO parametro (chave, valor, valor_longo) VALUES ('X', '', '')");
   auto c = erp.Connect();
   EXPECT_EQ(One(*c, "SELECT count(*) FROM nova WHERE a IS NULL AND b IS NULL"), "1");
-  EXPECT_EQ(One(*c, "SELECT count(*) FROM parametro WHERE chave = 'X' AND valor IS NULL AND valor_longo IS NULL"),
-            "1");
+  EXPECT_EQ(One(*c, "SELECT count(*) FROM parametro WHERE chave = 'X' AND valor IS NULL AND valor_longo IS NULL"), "1");
   erp.Exec("UPDATE nova SET a = 'x'; UPDATE nova SET a = ''");
   EXPECT_EQ(One(*c, "SELECT count(*) FROM nova WHERE a IS NULL"), "1");
 }
@@ -43,8 +43,9 @@ TEST(ErpSchema, DatesHaveOracleArithmetic) {
 
 TEST(ErpSchema, VerificaParametroPrefersTheLongValue) {
   ErpDatabase erp;
-  erp.Exec("INSERT INTO parametro (chave, ds_parametro, valor, valor_longo) VALUES "
-           "('CURTO', 'só valor', '10', NULL), ('LONGO', 'com longo', 'v', 'valor longo')");
+  erp.Exec(
+      "INSERT INTO parametro (chave, ds_parametro, valor, valor_longo) VALUES "
+      "('CURTO', 'só valor', '10', NULL), ('LONGO', 'com longo', 'v', 'valor longo')");
   auto c = erp.Connect();
   EXPECT_EQ(One(*c, "SELECT f_verifica_parametro('CURTO')"), "10");
   EXPECT_EQ(One(*c, "SELECT F_VERIFICA_PARAMETRO('LONGO')"), "valor longo");
@@ -93,13 +94,14 @@ TEST(ErpSchema, AccessTablesExist) {
   )SQL");
   auto c = erp.Connect();
   db::Query q(*c);
-  q.Open("SELECT O.CD_OPERADOR, CRIPT(O.SENHA, 'QPLUNA-VORTE') SENHA, OE.CD_ESTOQUE, OEMP.PADRAO, M.DESCRICAO "
-         "FROM OPERADOR O JOIN OPERADOR_ESTOQUE OE ON OE.CD_OPERADOR = O.CD_OPERADOR "
-         "JOIN ESTOQUE E ON E.CD_ESTOQUE = OE.CD_ESTOQUE "
-         "JOIN OPERADOR_EMPRESA OEMP ON OEMP.ID = E.ID AND OEMP.CD_OPERADOR = O.CD_OPERADOR "
-         "JOIN OPERADOR_MODULO_MOBILE OM ON OM.CD_OPERADOR = O.CD_OPERADOR "
-         "JOIN MODULO_MOBILE M ON M.CD_MODULO_MOBILE = OM.CD_MODULO_MOBILE",
-         {}, db::Sql::kNative);
+  q.Open(
+      "SELECT O.CD_OPERADOR, CRIPT(O.SENHA, 'QPLUNA-VORTE') SENHA, OE.CD_ESTOQUE, OEMP.PADRAO, M.DESCRICAO "
+      "FROM OPERADOR O JOIN OPERADOR_ESTOQUE OE ON OE.CD_OPERADOR = O.CD_OPERADOR "
+      "JOIN ESTOQUE E ON E.CD_ESTOQUE = OE.CD_ESTOQUE "
+      "JOIN OPERADOR_EMPRESA OEMP ON OEMP.ID = E.ID AND OEMP.CD_OPERADOR = O.CD_OPERADOR "
+      "JOIN OPERADOR_MODULO_MOBILE OM ON OM.CD_OPERADOR = O.CD_OPERADOR "
+      "JOIN MODULO_MOBILE M ON M.CD_MODULO_MOBILE = OM.CD_MODULO_MOBILE",
+      {}, db::Sql::kNative);
   ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.row(0).Text("SENHA"), "abc");
   EXPECT_EQ(q.row(0).Text("CD_ESTOQUE"), "10");

@@ -134,10 +134,11 @@ TEST_F(QueryTest, LongTextArrivesWhole) {
 
 TEST_F(QueryTest, ManyRowsInBlocksKeepOrderNullsAndKinds) {
   db::Query q(*conn_);
-  q.Open("SELECT g AS n, CASE WHEN g % 3 = 0 THEN NULL ELSE 'linha ' || g END AS t, g / 4.0 AS v, "
-         "CASE WHEN g % 5 = 0 THEN NULL ELSE timestamp '2024-01-01' + g * interval '1 hour' END AS d "
-         "FROM generate_series(1, 200) g ORDER BY g",
-         {}, db::Sql::kNative);
+  q.Open(
+      "SELECT g AS n, CASE WHEN g % 3 = 0 THEN NULL ELSE 'linha ' || g END AS t, g / 4.0 AS v, "
+      "CASE WHEN g % 5 = 0 THEN NULL ELSE timestamp '2024-01-01' + g * interval '1 hour' END AS d "
+      "FROM generate_series(1, 200) g ORDER BY g",
+      {}, db::Sql::kNative);
   ASSERT_EQ(q.rowCount(), 200u);
   for (std::size_t i = 0; i < 200; ++i) {
     const int g = static_cast<int>(i) + 1;

@@ -21,8 +21,8 @@ TEST(BareNumber, AcceptsNumberLiterals) {
 }
 
 TEST(BareNumber, RefusesEverythingElse) {
-  for (const char* bad : {"", " ", "abc", "1 OR 1=1", "1;DROP TABLE X", "12,5", "1e5", "--1", "1-1", "0x10",
-                          " 12", "12 ", ".", "-", "1.2.3", "'1'", "NULL"}) {
+  for (const char* bad : {"", " ", "abc", "1 OR 1=1", "1;DROP TABLE X", "12,5", "1e5", "--1", "1-1", "0x10", " 12",
+                          "12 ", ".", "-", "1.2.3", "'1'", "NULL"}) {
     EXPECT_FALSE(db::IsBareNumber(bad)) << bad;
     try {
       db::BareNumber(bad);

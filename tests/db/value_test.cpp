@@ -21,19 +21,18 @@ TEST_P(NumberRendering, PlainDecimalWithComma) {
   EXPECT_EQ(RenderForDevice(Value::Number(GetParam().in)), GetParam().device) << GetParam().in;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberRendering,
-    ::testing::Values(NumberCase{"12.50", "12,5"}, NumberCase{"3", "3"}, NumberCase{"3.000", "3"},
-                      NumberCase{"-3", "-3"}, NumberCase{"-12.75", "-12,75"}, NumberCase{"0", "0"},
-                      NumberCase{"-0", "0"}, NumberCase{"0.00", "0"}, NumberCase{".5", "0,5"},
-                      NumberCase{"-.5", "-0,5"}, NumberCase{"+7", "7"}, NumberCase{"007.10", "7,1"},
-                      NumberCase{"1234567.89", "1234567,89"},
-                      NumberCase{"1E+20", "100000000000000000000"},
-                      NumberCase{"1.5e3", "1500"}, NumberCase{"-2.5E-7", "-0,00000025"},
-                      NumberCase{"1e-10", "0,0000000001"},
-                      NumberCase{"123456789012345678901234567890.123", "123456789012345678901234567890,123"},
-                      NumberCase{"0.000000000000000000000001", "0,000000000000000000000001"},
-                      NumberCase{"1,5", "1,5"}));
+INSTANTIATE_TEST_SUITE_P(Cases, NumberRendering,
+                         ::testing::Values(NumberCase{"12.50", "12,5"}, NumberCase{"3", "3"}, NumberCase{"3.000", "3"},
+                                           NumberCase{"-3", "-3"}, NumberCase{"-12.75", "-12,75"}, NumberCase{"0", "0"},
+                                           NumberCase{"-0", "0"}, NumberCase{"0.00", "0"}, NumberCase{".5", "0,5"},
+                                           NumberCase{"-.5", "-0,5"}, NumberCase{"+7", "7"},
+                                           NumberCase{"007.10", "7,1"}, NumberCase{"1234567.89", "1234567,89"},
+                                           NumberCase{"1E+20", "100000000000000000000"}, NumberCase{"1.5e3", "1500"},
+                                           NumberCase{"-2.5E-7", "-0,00000025"}, NumberCase{"1e-10", "0,0000000001"},
+                                           NumberCase{"123456789012345678901234567890.123",
+                                                      "123456789012345678901234567890,123"},
+                                           NumberCase{"0.000000000000000000000001", "0,000000000000000000000001"},
+                                           NumberCase{"1,5", "1,5"}));
 
 TEST(Value, NullRendersEmpty) {
   EXPECT_EQ(RenderForDevice(Value()), "");

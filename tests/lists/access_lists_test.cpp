@@ -120,7 +120,8 @@ TEST_F(OperatorList, LogsEachOperatorAndTheClosingPair) {
   EXPECT_EQ(rest[1], "Operador - Processo Finalizado.");
   EXPECT_EQ(rest[2], "----------------------------");
   std::multiset<std::string> rows(rest.begin() + 3, rest.begin() + 6);
-  EXPECT_EQ(rows, (std::multiset<std::string>{"Obtendo Operador: Ana", "Obtendo Operador: Bruno", "Obtendo Operador: Carla"}));
+  EXPECT_EQ(rows, (std::multiset<std::string>{"Obtendo Operador: Ana", "Obtendo Operador: Bruno",
+                                              "Obtendo Operador: Carla"}));
   EXPECT_EQ(rest[6], "Operador - Processo Finalizado.");
   EXPECT_EQ(rest[7], "----------------------------");
 }
@@ -165,9 +166,11 @@ TEST(ModuleMatrix, PairsEveryActiveMobileOperatorWithEveryModuleByNameThenDescri
       " (50, 'Escritorio', 'N', 'S');"
       "INSERT INTO modulo_mobile (cd_modulo_mobile, descricao) VALUES (1, 'Vendas'), (2, 'Coleta'), (3, 'Logistica'),"
       " (4, 'Inventario');"
-      "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile) VALUES (20, 1), (20, 3), (30, 2), (10, 4), (40, 1)");
+      "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile) VALUES (20, 1), (20, 3), (30, 2), (10, 4), "
+      "(40, 1)");
   HttpClient client(server->http());
-  liststest::ListAnswer count = CallList(client, "GetJSONListaModulo", {"", "", "T", "0", "0"}, transfer::TListaModulo::Class);
+  liststest::ListAnswer count =
+      CallList(client, "GetJSONListaModulo", {"", "", "T", "0", "0"}, transfer::TListaModulo::Class);
   ASSERT_EQ(count.status, 200) << count.body;
   EXPECT_EQ(count.list->items()[0]->Get(transfer::TModulo::FQtd_Registro), "12");
 
@@ -179,10 +182,10 @@ TEST(ModuleMatrix, PairsEveryActiveMobileOperatorWithEveryModuleByNameThenDescri
     rows.push_back(e->Get(transfer::TModulo::FCd_Operador) + " " + e->Get(transfer::TModulo::FCd_Modulo) + " " +
                    e->Get(transfer::TModulo::FDescricao) + " " + e->Get(transfer::TModulo::FAcesso));
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{
-                      "20 2 Coleta N", "20 4 Inventario N", "20 3 Logistica S", "20 1 Vendas S",   //
-                      "30 2 Coleta S", "30 4 Inventario N", "30 3 Logistica N", "30 1 Vendas N",   //
-                      "10 2 Coleta N", "10 4 Inventario S", "10 3 Logistica N", "10 1 Vendas N"}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"20 2 Coleta N", "20 4 Inventario N", "20 3 Logistica S", "20 1 Vendas S",  //
+                                      "30 2 Coleta S", "30 4 Inventario N", "30 3 Logistica N", "30 1 Vendas N",  //
+                                      "10 2 Coleta N", "10 4 Inventario S", "10 3 Logistica N", "10 1 Vendas N"}));
 }
 
 constexpr const char* kParameters =
@@ -196,7 +199,8 @@ constexpr const char* kParameters =
 
 std::map<std::string, std::string> KeyValues(const transfer::List& list) {
   std::map<std::string, std::string> values;
-  for (const transfer::Record* e : list.items()) values[e->Get(transfer::TParametro::FChave)] = e->Get(transfer::TParametro::FValor);
+  for (const transfer::Record* e : list.items())
+    values[e->Get(transfer::TParametro::FChave)] = e->Get(transfer::TParametro::FValor);
   return values;
 }
 
@@ -210,8 +214,8 @@ TEST(ParameterList, ChoosesTheStatementByModuleExactly) {
   ASSERT_EQ(logistica.status, 200) << logistica.body;
   ASSERT_TRUE(logistica.list);
   EXPECT_EQ(logistica.list->items().size(), 2u);
-  EXPECT_EQ(KeyValues(*logistica.list),
-            (std::map<std::string, std::string>{{"PERMITE_LOGISTICA_PARCIAL", "N"}, {"UTILIZA_VOLUME_LOGISTICA", "S"}}));
+  EXPECT_EQ(KeyValues(*logistica.list), (std::map<std::string, std::string>{{"PERMITE_LOGISTICA_PARCIAL", "N"},
+                                                                            {"UTILIZA_VOLUME_LOGISTICA", "S"}}));
 
   liststest::ListAnswer restaurante = CallList(client, "GetJSONListaParametro", {"RESTAURANTE"}, kList);
   ASSERT_EQ(restaurante.status, 200) << restaurante.body;
@@ -253,7 +257,8 @@ TEST(ParameterList, MissingKeysMergeIntoOneEmptyRow) {
       "INSERT INTO parametro (chave, valor) VALUES ('AO_TIPO_CONTROLE_RESTAURANTE', 'C'), ('NO_COUVERT', 'Couvert'),"
       " ('PERCENTUAL_TX_SERVICO', '12')");
   HttpClient client(server->http());
-  liststest::ListAnswer answer = CallList(client, "GetJSONListaParametro", {"RESTAURANTE"}, transfer::TListaParametro::Class);
+  liststest::ListAnswer answer =
+      CallList(client, "GetJSONListaParametro", {"RESTAURANTE"}, transfer::TListaParametro::Class);
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
   // Three present keys, the row of VL_COUVERT whose sum of no values is null, and one empty row.
@@ -268,9 +273,8 @@ TEST(BasicData, OneRowWithTodayAndTheControlDate) {
   server->erp().Exec(kParameters);
   auto connection = server->erp().Connect();
   db::Query today(*connection);
-  today.Open(
-      "SELECT to_char(current_date, 'DD/MM/YY') AS hoje, to_char(current_date + 7, 'DD/MM/YYYY') AS controle", {},
-      db::Sql::kNative);
+  today.Open("SELECT to_char(current_date, 'DD/MM/YY') AS hoje, to_char(current_date + 7, 'DD/MM/YYYY') AS controle",
+             {}, db::Sql::kNative);
   HttpClient client(server->http());
   for (const char* vData : {"", "01/01/2000", "xyz"}) {
     liststest::ListAnswer answer =
@@ -296,7 +300,8 @@ TEST(BasicData, WithoutTheParameterTheControlDateIsToday) {
   db::Query today(*connection);
   today.Open("SELECT to_char(current_date, 'DD/MM/YYYY') AS hoje", {}, db::Sql::kNative);
   HttpClient client(server->http());
-  liststest::ListAnswer answer = CallList(client, "GetJSONListaDadosBasico", {"", ""}, transfer::TListaDadosBasico::Class);
+  liststest::ListAnswer answer =
+      CallList(client, "GetJSONListaDadosBasico", {"", ""}, transfer::TListaDadosBasico::Class);
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
   EXPECT_EQ(answer.list->items()[0]->Get(transfer::TDadosBasico::FDataControle), today.row(0).Text("HOJE"));
@@ -328,7 +333,8 @@ namespace {
 // The demo data answers what docs/lists.md shows.
 TEST(DemoData, AnswersTheDocumentedCounts) {
   auto server = liststest::StartServer();
-  for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
+  for (const auto& file :
+       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
     if (file.path().extension() == ".sql") server->erp().ExecFile(file.path());
   }
   HttpClient client(server->http());

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/access_settings.h"
 #include "rpc_client.h"
 #include "test_server.h"
-#include "lists/access_settings.h"
 #include "transfer/record.h"
 
 namespace liststest {

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "db/error.h"
+#include "list_client.h"
 #include "lists/access_lists.h"
 #include "lists/paged_list.h"
-#include "list_client.h"
 #include "transfer/schema.h"
 
 namespace {
@@ -25,7 +25,8 @@ constexpr transfer::ClassId kModulos = transfer::TListaModulo::Class;
 // whose code is even.
 void Seed1234(testsupport::ErpDatabase& erp) {
   erp.Exec(
-      "INSERT INTO operador (cd_operador, no_operador, ao_mobile, ao_ativo) VALUES (1, 'Op A', 'S', 'S'), (2, 'Op B', 'S', 'S');"
+      "INSERT INTO operador (cd_operador, no_operador, ao_mobile, ao_ativo) VALUES (1, 'Op A', 'S', 'S'), (2, 'Op B', "
+      "'S', 'S');"
       "INSERT INTO modulo_mobile (cd_modulo_mobile, descricao) "
       "  SELECT g, 'M' || lpad(g::text, 4, '0') FROM generate_series(1, 617) g;"
       "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile) "
@@ -45,7 +46,8 @@ class PagedFrame : public ::testing::Test {
     Seed1234(server_->erp());
     client_ = std::make_unique<HttpClient>(server_->http());
   }
-  liststest::ListAnswer Modulos(const std::string& vTipo, int vInicio, int vFim, const std::string& vData = "12/12/2026") {
+  liststest::ListAnswer Modulos(const std::string& vTipo, int vInicio, int vFim,
+                                const std::string& vData = "12/12/2026") {
     return CallList(*client_, "GetJSONListaModulo", {vData, "1", vTipo, std::to_string(vInicio), std::to_string(vFim)},
                     kModulos);
   }
@@ -60,7 +62,8 @@ TEST_F(PagedFrame, CountFormAnswersOneElementWithTheCountOnly) {
   ASSERT_EQ(answer.list->items().size(), 1u);
   const transfer::Record& element = *answer.list->items()[0];
   EXPECT_EQ(element.Get(TModulo::FQtd_Registro), "1234");
-  for (transfer::TextField empty : {TModulo::FCd_Modulo, TModulo::FDescricao, TModulo::FAcesso, TModulo::FCd_Operador}) {
+  for (transfer::TextField empty :
+       {TModulo::FCd_Modulo, TModulo::FDescricao, TModulo::FAcesso, TModulo::FCd_Operador}) {
     EXPECT_EQ(element.Get(empty), "");
   }
   const std::vector<std::string> log = LogTexts(*server_);
@@ -75,10 +78,10 @@ struct FormCase {
 };
 
 TEST_F(PagedFrame, PageAndAllRowsFormsReturnTheNumberedRowsInStatementOrder) {
-  for (const FormCase& c : {FormCase{"I", 1, 500, 1, 500}, FormCase{"I", 1001, 1500, 1001, 234},
-                            FormCase{"I", 1234, 1234, 1234, 1}, FormCase{"i", 1, 500, 1, 1234},
-                            FormCase{"X", 1, 500, 1, 1234}, FormCase{"", 0, 0, 1, 1234}, FormCase{"t", 0, 0, 1, 1234},
-                            FormCase{"I", 600, 599, 0, 0}, FormCase{"I", 1235, 2000, 0, 0}}) {
+  for (const FormCase& c :
+       {FormCase{"I", 1, 500, 1, 500}, FormCase{"I", 1001, 1500, 1001, 234}, FormCase{"I", 1234, 1234, 1234, 1},
+        FormCase{"i", 1, 500, 1, 1234}, FormCase{"X", 1, 500, 1, 1234}, FormCase{"", 0, 0, 1, 1234},
+        FormCase{"t", 0, 0, 1, 1234}, FormCase{"I", 600, 599, 0, 0}, FormCase{"I", 1235, 2000, 0, 0}}) {
     SCOPED_TRACE(std::string("vTipo \"") + c.vTipo + "\" " + std::to_string(c.vInicio) + ".." + std::to_string(c.vFim));
     liststest::ListAnswer answer = Modulos(c.vTipo, c.vInicio, c.vFim);
     ASSERT_EQ(answer.status, 200) << answer.body;
@@ -115,12 +118,9 @@ TEST_F(PagedFrame, LogsEveryStepOfAPageInOrder) {
   const std::vector<std::string> log = LogTexts(*server_);
   const auto first = std::find(log.begin(), log.end(), "ListaModulo - Criando Querys");
   ASSERT_NE(first, log.end());
-  const std::vector<std::string> expected{"ListaModulo - Criando Querys",
-                                          "ListaModulo - Query aberta",
-                                          "Obtendo Módulo: M0002",
-                                          "Obtendo Módulo: M0003",
-                                          "Obtendo Módulo: M0004",
-                                          "Módulos - Processo Finalizado.",
+  const std::vector<std::string> expected{"ListaModulo - Criando Querys", "ListaModulo - Query aberta",
+                                          "Obtendo Módulo: M0002",        "Obtendo Módulo: M0003",
+                                          "Obtendo Módulo: M0004",        "Módulos - Processo Finalizado.",
                                           "----------------------------"};
   EXPECT_EQ(std::vector<std::string>(first, log.end()), expected);
 }
@@ -177,8 +177,8 @@ TEST(PagedStatement, SplicesArgumentsOnlyAsQuotedTextOrCheckedNumbers) {
                " AND B = ", lists::Bare("vCd_Cliente"), " ) X "},
       .keyFilter = lists::KeyFilter("CD_T"),
   };
-  lists::ListArgs args{.vTipo = "I", .vInicio = 1001, .vFim = 1500,
-                       .texts = {{"vCd_Operador", "O'Brien"}, {"vCd_Cliente", "-12.5"}}};
+  lists::ListArgs args{
+      .vTipo = "I", .vInicio = 1001, .vFim = 1500, .texts = {{"vCd_Operador", "O'Brien"}, {"vCd_Cliente", "-12.5"}}};
   EXPECT_EQ(lists::BuildStatement(list, args),
             " SELECT *  FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT * FROM T WHERE A = 'O''Brien' AND B = -12.5 ) X "
             " WHERE X.CD_T IS NOT NULL) Z WHERE LINHA BETWEEN 1001 AND 1500");

@@ -18,12 +18,17 @@ namespace TEnderecoCliente = transfer::TEnderecoCliente;
 lists::PagedList OperatorsWithModules(lists::Fragment operatorFilter) {
   return lists::PagedList{
       .listClass = transfer::TListaCliente::Class,
-      .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT O.CD_OPERADOR, O.NO_OPERADOR FROM OPERADOR O WHERE O.CD_OPERADOR >= ",
+      .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT O.CD_OPERADOR, O.NO_OPERADOR FROM OPERADOR O WHERE "
+               "O.CD_OPERADOR >= ",
                std::move(operatorFilter), " ORDER BY O.CD_OPERADOR) X "},
       .keyFilter = lists::KeyFilter("CD_OPERADOR"),
       .fields = {{"CD_OPERADOR", TCliente::FCd_Cliente}, {"NO_OPERADOR", TCliente::FNome_Cliente}},
       .countField = TCliente::FQtd_Registro,
-      .log = {.countPrefix = "Total: ", .rowPrefix = "Cliente: ", .nameColumn = "NO_OPERADOR", .closing = "Fim.", .dashes = 30},
+      .log = {.countPrefix = "Total: ",
+              .rowPrefix = "Cliente: ",
+              .nameColumn = "NO_OPERADOR",
+              .closing = "Fim.",
+              .dashes = 30},
       .perRow =
           [](lists::RowContext& row) {
             db::Query nested(row.module.FDConnection());
@@ -31,8 +36,10 @@ lists::PagedList OperatorsWithModules(lists::Fragment operatorFilter) {
                 "SELECT M.CD_MODULO_MOBILE, M.DESCRICAO FROM OPERADOR_MODULO_MOBILE OM, MODULO_MOBILE M "
                 "WHERE OM.CD_MODULO_MOBILE = M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = " +
                 db::QuotedStr(row.query.row(row.row).Text("CD_OPERADOR")) + " ORDER BY M.CD_MODULO_MOBILE");
-            lists::FillRows(nested, {{"CD_MODULO_MOBILE", TEnderecoCliente::FCd_Endereco}, {"DESCRICAO", TEnderecoCliente::FDs_Endereco}},
-                            [&]() -> transfer::Record& { return row.list.Add(row.element, TCliente::FEnderecoCliente); });
+            lists::FillRows(
+                nested,
+                {{"CD_MODULO_MOBILE", TEnderecoCliente::FCd_Endereco}, {"DESCRICAO", TEnderecoCliente::FDs_Endereco}},
+                [&]() -> transfer::Record& { return row.list.Add(row.element, TCliente::FEnderecoCliente); });
           },
   };
 }

@@ -16,8 +16,7 @@ using synclog::MonthlyLog;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-system_clock::time_point Local(int year, int month, int day, int hour = 12, int minute = 0,
-                               int second = 0) {
+system_clock::time_point Local(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -56,10 +55,8 @@ TEST(MonthlyLogTest, LinesGoToTheFileOfTheirMonthAndAreAppended) {
 
   EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_1_2024.txt"),
             "31/01/2024 23:59:58 - janeiro 1\r\n31/01/2024 23:59:58 - janeiro 2\r\n");
-  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_2_2024.txt"),
-            "01/02/2024 00:00:01 - fevereiro\r\n");
-  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_12_2024.txt"),
-            "24/12/2024 08:30:00 - dezembro\r\n");
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_2_2024.txt"), "01/02/2024 00:00:01 - fevereiro\r\n");
+  EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_12_2024.txt"), "24/12/2024 08:30:00 - dezembro\r\n");
 }
 
 TEST(MonthlyLogTest, TimestampLeavesOutTheTimeOnlyAtExactlyMidnight) {
@@ -94,9 +91,7 @@ TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
   MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10)));
   log.Append(synclog::kStartupSeparator, "perdida");
   EXPECT_EQ(ReadFile(home.path() / "LOG"), "not a folder");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
@@ -109,8 +104,7 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
       MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
       for (int i = 0; i < kLines; ++i)
         log.Append(synclog::kSessionSeparator,
-                   "sessao " + std::to_string(t) + " linha " + std::to_string(i) +
-                       std::string(200, 'x'));
+                   "sessao " + std::to_string(t) + " linha " + std::to_string(i) + std::string(200, 'x'));
     });
   }
   for (auto& thread : threads) thread.join();

@@ -21,11 +21,17 @@ const std::vector<std::string> kPublished = {
     "P_Gera_Log(vErro:string) none",
     "F_Gera_Lote(CodProduto:string) string",
     "Checa_Parametro(Parametro:string, Par_Antigo:Boolean, vCDSParametroTela:TClientDataSet) string",
-    "F_Movimenta_Numero_de_Serie(vConexao:TFDConnection, vNREG_NUMERO_SERIE:string, vTIPO_MOV:string, vID:string, vCD_ESTOQUE:string, vCD_CLIENTE:string, vCHAVE:string, vSEQUENCIA:string, vTIPO:string, vCD_OPERADOR:string, vOBSERVACAO:string, vNR_LOTE:string, vNREG_CONF:string, vCD_ITENS_PROD:string, vNREG_ENDERECAMENTO:string, vNREG_ENDERECAMENTO_SAIDA:string, vCD_OPERADOR_SAIDA_CTL:string, vCHAVE_DEST_CTL:string, vSEQ_DEST_CTL:string) Boolean",
+    "F_Movimenta_Numero_de_Serie(vConexao:TFDConnection, vNREG_NUMERO_SERIE:string, vTIPO_MOV:string, vID:string, "
+    "vCD_ESTOQUE:string, vCD_CLIENTE:string, vCHAVE:string, vSEQUENCIA:string, vTIPO:string, vCD_OPERADOR:string, "
+    "vOBSERVACAO:string, vNR_LOTE:string, vNREG_CONF:string, vCD_ITENS_PROD:string, vNREG_ENDERECAMENTO:string, "
+    "vNREG_ENDERECAMENTO_SAIDA:string, vCD_OPERADOR_SAIDA_CTL:string, vCHAVE_DEST_CTL:string, vSEQ_DEST_CTL:string) "
+    "Boolean",
     "RemoveArquivo(vCaminho:string) none",
     "GerarPDF(vTipoPedido:string, vCodigo:string, vTipoRelatorio:string, vOperador:string, out Size:Int64) TStream",
-    "RetornaSelect(vTipo:string, vWhere:string, vOperador:string, vOutrasInformacoes:string, vOutrasInformacoes2:string, vOutrasInformacoes3:string) TFDJSONDataSets",
-    "CancelaPedido(vTipo:string, vCodigo:string, vSeq:string, vStatus:string, vOperador:string, vObservacao:string) Boolean",
+    "RetornaSelect(vTipo:string, vWhere:string, vOperador:string, vOutrasInformacoes:string, "
+    "vOutrasInformacoes2:string, vOutrasInformacoes3:string) TFDJSONDataSets",
+    "CancelaPedido(vTipo:string, vCodigo:string, vSeq:string, vStatus:string, vOperador:string, vObservacao:string) "
+    "Boolean",
     "RetornaQtdProdutoInventario(vCodigoBusca:string, vNrInventario:string) Boolean",
     "AtualizaProdutoInventario(vNreg:string, vNrInventario:string, vCdProduto:string, vQuantidade:string) Boolean",
     "GetJSONListaOperador(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
@@ -38,80 +44,130 @@ const std::vector<std::string> kPublished = {
     "GetListaParametro(vModulo:string) TListaParametro",
     "GetJSONListaCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaContratoProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaContratoProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
     "GetJSONListaEscalonado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaPagamento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaDinamico(vData:string, vCd_Operador:string) TJSONValue",
     "GetJSONListaEstoque(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaHistorico_Pedido(vData:string, vCd_Operador:string, vCd_Cliente:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaTabela_Preco(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaGrupo_Produto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaHistorico_Pedido(vData:string, vCd_Operador:string, vCd_Cliente:string, vTipo:string, "
+    "vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaTabela_Preco(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaGrupo_Produto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
     "GetJSONListaImagem_Produto(vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaHistorico_Itens(vData:string, vCd_Operador:string, vCd_Cliente:string) TJSONValue",
-    "GetJSONListaStatusCancela(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaStatusCancela(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
     "GetJSONListaServico(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetListaCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaCliente",
     "GetListaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaProduto",
-    "GetListaContratoProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaContratoProduto",
-    "GetListaEscalonado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaEscalonado",
+    "GetListaContratoProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaContratoProduto",
+    "GetListaEscalonado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaEscalonado",
     "GetListaPagamento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaPagamento",
     "GetListaDinamico(vData:string, vCd_Operador:string) TListaDinamico",
     "GetListaEstoque(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaEstoque",
-    "GetListaHistorico_Pedido(vData:string, vCd_Operador:string, vCd_Cliente:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaHistorico_Pedido",
-    "GetListaTabela_Preco(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaTabela_Preco",
-    "GetListaGrupo_Produto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaGrupo_Produto",
+    "GetListaHistorico_Pedido(vData:string, vCd_Operador:string, vCd_Cliente:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TListaHistorico_Pedido",
+    "GetListaTabela_Preco(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaTabela_Preco",
+    "GetListaGrupo_Produto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaGrupo_Produto",
     "GetListaImagem_Produto(vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaImagem_Produto",
     "GetListaHistorico_Itens(vData:string, vCd_Operador:string, vCd_Cliente:string) TListaHistorico_Itens",
-    "GetListaStatusCancela(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaStatusCancela",
+    "GetListaStatusCancela(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaStatusCancela",
     "GetListaServico(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaServico",
     "SincronizarPedido(JSONPedido:TJSONValue, out vCodigoRetorno:Int64) Boolean",
-    "GetJSONListaEspelho_Entrada(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaCodigo_Barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaEspelho_Entrada(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaEspelho_Entrada",
-    "GetListaCodigo_Barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaCodigo_Barra",
+    "GetJSONListaEspelho_Entrada(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaCodigo_Barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetListaEspelho_Entrada(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaEspelho_Entrada",
+    "GetListaCodigo_Barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaCodigo_Barra",
     "SincronizarEspelho(JSONEspelho_Preenchido:TJSONValue) Boolean",
-    "GetJSONListaCotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaProdutos_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaNrSerie_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaCotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaCotacao_new",
-    "GetListaProdutos_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaProdutos_Cotacao_new",
-    "GetListaNrSerie_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaNrSerie_Cotacao_new",
+    "GetJSONListaCotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaProdutos_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaNrSerie_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetListaCotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaCotacao_new",
+    "GetListaProdutos_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaProdutos_Cotacao_new",
+    "GetListaNrSerie_Cotacao_new(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaNrSerie_Cotacao_new",
     "SincronizarCotacao_new(JSONConferenciaSaida:TJSONValue) Boolean",
-    "GetJSONListaColeta(vData:string, vCd_Operador:string, vTipoColeta:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaColeta(vData:string, vCd_Operador:string, vTipoColeta:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TJSONValue",
     "GetJSONListaColetaNota(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaColetaTipo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaColetaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaColetaProdutoCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaItemColetaResiduo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaItemColetaReciclado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaColeta(vData:string, vCd_Operador:string, vTipoColeta:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaColeta",
-    "GetListaColetaNota(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaColetaNota",
-    "GetListaColetaTipo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaColetaTipo",
-    "GetListaColetaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaColetaProduto",
-    "GetListaColetaProdutoCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaColetaProdutoCliente",
-    "GetListaItemColetaResiduo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaItemColetaResiduo",
-    "GetListaItemColetaReciclado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaItemColetaReciclado",
+    "GetJSONListaColetaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaColetaProdutoCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaItemColetaResiduo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaItemColetaReciclado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetListaColeta(vData:string, vCd_Operador:string, vTipoColeta:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TListaColeta",
+    "GetListaColetaNota(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaColetaNota",
+    "GetListaColetaTipo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaColetaTipo",
+    "GetListaColetaProduto(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaColetaProduto",
+    "GetListaColetaProdutoCliente(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaColetaProdutoCliente",
+    "GetListaItemColetaResiduo(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaItemColetaResiduo",
+    "GetListaItemColetaReciclado(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaItemColetaReciclado",
     "SincronizarColeta(JSONColetaConferido:TJSONValue) Boolean",
     "GetJSONListaInventario(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaInventario_barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaInventario(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaInventario",
-    "GetListaInventario_barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaInventario_barra",
+    "GetJSONListaInventario_barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetListaInventario(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaInventario",
+    "GetListaInventario_barra(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaInventario_barra",
     "SincronizarInventario(JSONInventario_Conferido:TJSONValue) Boolean",
-    "GetJSONListaOrdemServico(vData:string, vCd_Operador:string, vTipo:string, vCdOrdemServico:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaOperadorTecnica(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaOrdemServico(vData:string, vCd_Operador:string, vTipo:string, vCdOrdemServico:string, vInicio:Integer, vFim:Integer) TListaOrdemServico",
-    "GetListaOperadorTecnica(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaOperadorTecnica",
+    "GetJSONListaOrdemServico(vData:string, vCd_Operador:string, vTipo:string, vCdOrdemServico:string, "
+    "vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaOperadorTecnica(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetListaOrdemServico(vData:string, vCd_Operador:string, vTipo:string, vCdOrdemServico:string, vInicio:Integer, "
+    "vFim:Integer) TListaOrdemServico",
+    "GetListaOperadorTecnica(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaOperadorTecnica",
     "SincronizarApropriacao(JSONOrdemServico:TJSONValue) Boolean",
-    "GetJSONListaTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaClienteLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaFornecedorLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaVeiculoTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetListaTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaTransportadora",
-    "GetListaClienteLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaCliente",
-    "GetListaLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaLogistica",
-    "GetListaFornecedorLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaFornecedor",
-    "GetListaVeiculoTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaVeiculoTransportadora",
+    "GetJSONListaTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaClienteLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TJSONValue",
+    "GetJSONListaLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaFornecedorLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TJSONValue",
+    "GetJSONListaVeiculoTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TJSONValue",
+    "GetListaTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaTransportadora",
+    "GetListaClienteLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaCliente",
+    "GetListaLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaLogistica",
+    "GetListaFornecedorLogistica(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaFornecedor",
+    "GetListaVeiculoTransportadora(vData:string, vCd_Transportadora:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TListaVeiculoTransportadora",
     "RetornaSQLItensLogistica(vCdLogistica:string, vTipoVenda:string, vNrVenda:string) string",
     "DesignaLogisticaTransportadora(vCdTransportadora:string, vChave:string) string",
     "SincronizarLogisticaAusencia(JSONLogisticaAusencia:TJSONValue) Boolean",
@@ -120,18 +176,28 @@ const std::vector<std::string> kPublished = {
     "SincronizarCompra(JSONCompra:TJSONValue) Boolean",
     "GetJSONListaMesa(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
     "GetJSONListaComanda(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaProdutoComplemento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaGrupo_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaImagemProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
-    "GetJSONListaProduto_Semana(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TJSONValue",
+    "GetJSONListaProdutoComplemento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaGrupo_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
+    "GetJSONListaImagemProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, "
+    "vFim:Integer) TJSONValue",
+    "GetJSONListaProduto_Semana(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TJSONValue",
     "GetListaMesa(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaMesa",
     "GetListaComanda(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaComanda",
-    "GetListaProdutoComplemento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaProdutoComplemento",
-    "GetListaGrupo_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaGrupo_Produto",
-    "GetListaProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaProduto",
-    "GetListaImagemProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaImagem_Produto",
-    "GetListaProduto_Semana(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) TListaProduto_Semana",
+    "GetListaProdutoComplemento(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaProdutoComplemento",
+    "GetListaGrupo_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaGrupo_Produto",
+    "GetListaProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaProduto",
+    "GetListaImagemProduto_Restaurante(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaImagem_Produto",
+    "GetListaProduto_Semana(vData:string, vCd_Operador:string, vTipo:string, vInicio:Integer, vFim:Integer) "
+    "TListaProduto_Semana",
     "SincronizarLancamento(JSONLancamento:TJSONValue) Boolean",
     "SincronizarControleClienteComanda(JSONControleClienteComanda:TJSONValue) Boolean",
     "SolicitaFechamentoRestaurante(vCdOperador:string, vMensagem:string) Boolean",
@@ -177,13 +243,20 @@ TEST(Catalogue, ResultKindsFollowTheDeclaredTypes) {
   for (const rpc::MethodSpec& method : rpc::Catalogue()) {
     const std::string& type = method.resultType;
     rpc::ResultKind expected = rpc::ResultKind::TransferList;
-    if (type == "none") expected = rpc::ResultKind::None;
-    else if (type == "string") expected = rpc::ResultKind::Text;
-    else if (type == "Boolean") expected = rpc::ResultKind::Boolean;
-    else if (type == "TJSONValue") expected = rpc::ResultKind::Json;
-    else if (type == "TStream") expected = rpc::ResultKind::Stream;
-    else if (type == "TFDJSONDataSets") expected = rpc::ResultKind::DataSets;
-    else EXPECT_EQ(type.rfind("TLista", 0), 0u) << method.name;
+    if (type == "none")
+      expected = rpc::ResultKind::None;
+    else if (type == "string")
+      expected = rpc::ResultKind::Text;
+    else if (type == "Boolean")
+      expected = rpc::ResultKind::Boolean;
+    else if (type == "TJSONValue")
+      expected = rpc::ResultKind::Json;
+    else if (type == "TStream")
+      expected = rpc::ResultKind::Stream;
+    else if (type == "TFDJSONDataSets")
+      expected = rpc::ResultKind::DataSets;
+    else
+      EXPECT_EQ(type.rfind("TLista", 0), 0u) << method.name;
     EXPECT_EQ(method.result, expected) << method.name;
   }
 }

@@ -98,9 +98,13 @@ TEST(HttpBinding, TakesALoneJsonInputFromTheWholeBody) {
 
 TEST(HttpBinding, TakesSeveralBodyInputsFromParameters) {
   // Inputs after the first JSON-valued one come from the body, as {"_parameters":[...]}.
-  const rpc::MethodSpec mixed{"Mixed", {{"vCodigo", ArgType::Text}, {"JSONDados", ArgType::Json},
-                                       {"vQtd", ArgType::Integer}, {"vTotal", ArgType::Int64, true}},
-                             rpc::ResultKind::Boolean, "Boolean"};
+  const rpc::MethodSpec mixed{"Mixed",
+                              {{"vCodigo", ArgType::Text},
+                               {"JSONDados", ArgType::Json},
+                               {"vQtd", ArgType::Integer},
+                               {"vTotal", ArgType::Int64, true}},
+                              rpc::ResultKind::Boolean,
+                              "Boolean"};
   rpc::Call call = rpc::BindHttpCall(mixed, {"A1"}, R"({"_parameters":[{"x":1}, 5]})");
   EXPECT_EQ(call.Text("vCodigo"), "A1");
   EXPECT_EQ(call.Json("JSONDados"), R"({"x":1})");
@@ -128,7 +132,8 @@ TEST(ResultEnvelope, PutsOutArgumentsBeforeTheReturnValue) {
   EXPECT_EQ(rpc::EncodeResult(pedido, rpc::Result::Boolean(true), {}), "{\"result\":[9007199254740993,true]}");
 
   rpc::Call echo = rpc::BindHttpCall(Method("EchoString"), {"x"}, "");
-  EXPECT_EQ(rpc::EncodeResult(echo, rpc::Result::Text("a\"b\\c\n\x01"), {}), "{\"result\":[\"a\\\"b\\\\c\\n\\u0001\"]}");
+  EXPECT_EQ(rpc::EncodeResult(echo, rpc::Result::Text("a\"b\\c\n\x01"), {}),
+            "{\"result\":[\"a\\\"b\\\\c\\n\\u0001\"]}");
   EXPECT_EQ(rpc::EncodeResult(echo, rpc::Result::None(), {}), "{\"result\":[]}");
   EXPECT_EQ(rpc::EncodeResult(echo, rpc::Result::Json(""), {}), "{\"result\":[null]}");
   EXPECT_EQ(rpc::EncodeResult(echo, rpc::Result::Json("{\"FLista\":[]}"), {}), "{\"result\":[{\"FLista\":[]}]}");

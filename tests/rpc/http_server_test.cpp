@@ -49,8 +49,8 @@ TEST(HttpTransport, AnswersInTheResultEnvelopeAndKeepsTheSession) {
   EXPECT_NE(reply.header("pragma").find(",dssessionexpires="), std::string::npos);
 
   // What device clients send: a cache-buster and a text/plain label; never a 304.
-  reply = client.Get(RestPath("EchoString", {"a/b c"}),
-                     {{"If-Modified-Since", "Mon, 26 Jul 1997 05:00:00 GMT"}, {"Content-Type", "text/plain;charset=UTF-8"}});
+  reply = client.Get(RestPath("EchoString", {"a/b c"}), {{"If-Modified-Since", "Mon, 26 Jul 1997 05:00:00 GMT"},
+                                                         {"Content-Type", "text/plain;charset=UTF-8"}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "{\"result\":[\"a/b c\"]}");
   EXPECT_EQ(reply.sessionId(), session);
@@ -252,10 +252,12 @@ TEST(HttpTransport, CompressesOnlyWhenAskedAndEscapesOnlyWhenAsked) {
   EXPECT_EQ(zipped.header("content-encoding"), "gzip");
   EXPECT_LT(zipped.body.size(), plain.body.size());
   EXPECT_EQ(Gunzip(zipped.body), plain.body);
-  EXPECT_TRUE(client.Get(RestPath("EchoString", {big}), {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding").empty());
+  EXPECT_TRUE(
+      client.Get(RestPath("EchoString", {big}), {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding").empty());
 
   EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"}) + "?ascii=true").body, "{\"result\":[\"\\u00e7\"]}");
-  EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"}), {{"Accept-Charset", "us-ascii"}}).body, "{\"result\":[\"\\u00e7\"]}");
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"}), {{"Accept-Charset", "us-ascii"}}).body,
+            "{\"result\":[\"\\u00e7\"]}");
   EXPECT_EQ(client.Get(RestPath("EchoString", {"ç"})).body, "{\"result\":[\"ç\"]}");
 }
 
@@ -265,8 +267,8 @@ TEST(HttpLimits, RefuseOversizedRequestsWithoutCallingAnything) {
     s.maxHeaderBytes = 2048;
   });
   HttpClient client(server.http());
-  rpctest::HttpReply reply =
-      client.Request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "[\"" + std::string(2000, 'x') + "\"]");
+  rpctest::HttpReply reply = client.Request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/",
+                                            "[\"" + std::string(2000, 'x') + "\"]");
   EXPECT_EQ(reply.status, 413);
   EXPECT_NE(reply.body.find("\"error\""), std::string::npos);
   EXPECT_TRUE(reply.sessionId().empty());

@@ -34,8 +34,10 @@ TEST_P(ParsesTargets, Case) {
 INSTANTIATE_TEST_SUITE_P(
     RestTargets, ParsesTargets,
     testing::Values(
-        TargetCase{"/datasnap/rest/TServerMethods1/EchoString/abc/", HttpVerb::Get, "TServerMethods1", "EchoString", {"abc"}},
-        TargetCase{"/datasnap/rest/TServerMethods1/EchoString/abc", HttpVerb::Get, "TServerMethods1", "EchoString", {"abc"}},
+        TargetCase{
+            "/datasnap/rest/TServerMethods1/EchoString/abc/", HttpVerb::Get, "TServerMethods1", "EchoString", {"abc"}},
+        TargetCase{
+            "/datasnap/rest/TServerMethods1/EchoString/abc", HttpVerb::Get, "TServerMethods1", "EchoString", {"abc"}},
         // The closing "/" leaves no argument; an empty segment before it is the empty text.
         TargetCase{"/datasnap/rest/TServerMethods1/EchoString//", HttpVerb::Get, "TServerMethods1", "EchoString", {""}},
         TargetCase{"/datasnap/rest/TServerMethods1/GetPlatform/", HttpVerb::Get, "TServerMethods1", "GetPlatform", {}},
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RestTarget, ReadsTheQueryFlags) {
   rpc::TargetError error;
-  auto target = rpc::ParseRestTarget("/datasnap/rest/C/M/?json=true&ascii=TRUE", HttpVerb::Get, "datasnap", "rest", error);
+  auto target =
+      rpc::ParseRestTarget("/datasnap/rest/C/M/?json=true&ascii=TRUE", HttpVerb::Get, "datasnap", "rest", error);
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->jsonStream);
   EXPECT_TRUE(target->asciiJson);

@@ -35,12 +35,13 @@ void RegisterProbeMethods(rpc::Registry& registry) {
     connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (1)");
     return rpc::Result::Boolean(true);
   });
-  session::Publish(registry, "AtualizaProdutoInventario", [](session::TServerMethods1& module, rpc::Call&) -> rpc::Result {
-    db::Connection& connection = module.FDConnection();
-    if (!connection.inTransaction()) connection.Begin();
-    connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (2)");
-    throw std::runtime_error("falha depois de gravar");
-  });
+  session::Publish(registry, "AtualizaProdutoInventario",
+                   [](session::TServerMethods1& module, rpc::Call&) -> rpc::Result {
+                     db::Connection& connection = module.FDConnection();
+                     if (!connection.inTransaction()) connection.Begin();
+                     connection.ExecuteNative("INSERT INTO rpc_probe (id) VALUES (2)");
+                     throw std::runtime_error("falha depois de gravar");
+                   });
   session::Publish(registry, "RetornaSQLItensLogistica", [](session::TServerMethods1& module, rpc::Call&) {
     return rpc::Result::Text(FirstValue(module, "SELECT count(*) FROM rpc_probe"));
   });

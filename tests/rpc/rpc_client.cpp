@@ -142,8 +142,8 @@ std::optional<std::string> TcpClient::ReadFrame() {
   boost::system::error_code ec;
   asio::read(socket_, asio::buffer(header), ec);
   if (ec) return std::nullopt;
-  const std::uint32_t length = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                               (std::uint32_t{header[2]} << 8) | header[3];
+  const std::uint32_t length =
+      (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
   std::string body(length, '\0');
   asio::read(socket_, asio::buffer(body), ec);
   if (ec) return std::nullopt;

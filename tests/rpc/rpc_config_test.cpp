@@ -18,11 +18,12 @@ TEST(RpcConfig, KeepsTheDefaultsWithoutASection) {
 }
 
 TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
-  const std::string text = "[RPC]\nENDERECO=127.0.0.1\nCONTEXTO_DS=sync\nCONTEXTO_REST=api\nMAX_BYTES_REQUISICAO=2048\n"
-                           "MAX_BYTES_CABECALHO=4096\nTEMPO_CONEXAO_OCIOSA=30\nTEMPO_SESSAO=5\nMAX_SESSOES=7\n"
-                           "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nUSUARIO=" +
-                           config::Crypt("C", "movel") + "\nSENHA=" + config::Crypt("C", "s3nh@") +
-                           "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
+  const std::string text =
+      "[RPC]\nENDERECO=127.0.0.1\nCONTEXTO_DS=sync\nCONTEXTO_REST=api\nMAX_BYTES_REQUISICAO=2048\n"
+      "MAX_BYTES_CABECALHO=4096\nTEMPO_CONEXAO_OCIOSA=30\nTEMPO_SESSAO=5\nMAX_SESSOES=7\n"
+      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nUSUARIO=" +
+      config::Crypt("C", "movel") + "\nSENHA=" + config::Crypt("C", "s3nh@") +
+      "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
   rpc::RpcSettings s;
   rpc::ApplyRpcSection(config::IniFile::FromText(text), s);
   EXPECT_EQ(s.bindAddress, "127.0.0.1");
@@ -42,8 +43,9 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
 }
 
 TEST(RpcConfig, RefusesMalformedValuesNamingTheKey) {
-  for (const char* bad : {"[RPC]\nMAX_SESSOES=muitas\n", "[RPC]\nMAX_SESSOES=0\n", "[RPC]\nTEMPO_SESSAO=-1\n",
-                          "[RPC]\nMAX_BYTES_REQUISICAO=12abc\n", "[RPC]\nUSUARIO=XYZ\n", "[RPC]\nCERTIFICADO_TLS=/c.pem\n"}) {
+  for (const char* bad :
+       {"[RPC]\nMAX_SESSOES=muitas\n", "[RPC]\nMAX_SESSOES=0\n", "[RPC]\nTEMPO_SESSAO=-1\n",
+        "[RPC]\nMAX_BYTES_REQUISICAO=12abc\n", "[RPC]\nUSUARIO=XYZ\n", "[RPC]\nCERTIFICADO_TLS=/c.pem\n"}) {
     rpc::RpcSettings s;
     try {
       rpc::ApplyRpcSection(config::IniFile::FromText(bad), s);

@@ -1,7 +1,6 @@
 // The real sync_service process serving remote methods over HTTP and TCP against the stand-in ERP.
 #include <gtest/gtest.h>
 
-
 #include <csignal>
 #include <random>
 
@@ -33,12 +32,13 @@ class ServiceProcess : public testing::Test {
     testsupport::WriteFile(home_ / "Korvylk32.dll",
                            "[CONEXAO]\r\nUSUARIO=" + s.user + "\r\nPASS=" + s.password +
                                "\r\nSERVER=Driver={PostgreSQL Unicode};Server=" + s.host + ";Port=" + s.port +
-                               ";Database=" + erp_.name() + ";\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" +
-                               std::to_string(http_) + "\r\n" + extra);
-    run_ = std::make_unique<ServiceRun>(std::vector<std::string>{"--home", home_.path().string()},
-                                        std::map<std::string, std::string>{{"SYNC_UNIT_FOLDER", units_.path().string()},
-                                                                           {"SYNC_SYSTEM_FOLDER", system_.path().string()}},
-                                        false);
+                               ";Database=" + erp_.name() +
+                               ";\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" + std::to_string(http_) + "\r\n" + extra);
+    run_ = std::make_unique<ServiceRun>(
+        std::vector<std::string>{"--home", home_.path().string()},
+        std::map<std::string, std::string>{{"SYNC_UNIT_FOLDER", units_.path().string()},
+                                           {"SYNC_SYSTEM_FOLDER", system_.path().string()}},
+        false);
     ASSERT_TRUE(rpctest::Eventually([&] { return porttest::Accepts(http_) || !run_->Running(); }));
     // Serving once the main connection is open (the listeners come up before it).
     ASSERT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() >= 1 || !run_->Running(); }));
@@ -48,15 +48,17 @@ class ServiceProcess : public testing::Test {
   int DatabaseSessions() {
     auto connection = erp_.Connect();
     db::Query query(*connection);
-    query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
-               {}, db::Sql::kNative);
+    query.Open(
+        "SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()", {},
+        db::Sql::kNative);
     return std::stoi(query.row(0).Text("N"));
   }
 
   std::string Log() {
     std::string all;
     if (!std::filesystem::exists(home_ / "LOG")) return all;
-    for (const auto& entry : std::filesystem::directory_iterator(home_ / "LOG")) all += testsupport::ReadFile(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(home_ / "LOG"))
+      all += testsupport::ReadFile(entry.path());
     return all;
   }
 
@@ -95,7 +97,6 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
   EXPECT_FALSE(porttest::Accepts(http_));
   const std::string text = Log();
   EXPECT_NE(text.find(" - Erro: linha remota\r\n"), std::string::npos) << text;
-
 }
 
 TEST_F(ServiceProcess, ServesTheAccessListsOfTheDemoDataAndLogsThatItIsOpen) {
@@ -122,8 +123,10 @@ TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
   EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 401);
   const std::map<std::string, std::string> auth{{"Authorization", "Basic bW92ZWw6c2VncmVkbw=="}};  // movel:segredo
   EXPECT_EQ(client.Get(RestPath("EchoString", {"x"}), auth).body, "{\"result\":[\"x\"]}");
-  EXPECT_EQ(client.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth).status,
-            413);
+  EXPECT_EQ(
+      client.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth)
+          .status,
+      413);
   EXPECT_EQ(Log().find("sem autenticação"), std::string::npos);
   rpctest::TcpClient tcp(tcp_);
   EXPECT_EQ(tcp.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");

@@ -27,9 +27,10 @@ TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
             R"({"result":["\u00e7"]})");
 
   // Bad requests get an error and the connection goes on.
-  for (const char* bad : {R"({"method":"TServerMethods1.Nada","params":[]})", R"({"method":"EchoString"})",
-                          R"({"params":[]})", R"({"method":"TServerMethods1.EchoString","params":[]})",
-                          R"({"method":"TServerMethods1.GetJSONListaModulo","params":["d","1","I","x",1]})", "[1,2", "42"}) {
+  for (const char* bad :
+       {R"({"method":"TServerMethods1.Nada","params":[]})", R"({"method":"EchoString"})", R"({"params":[]})",
+        R"({"method":"TServerMethods1.EchoString","params":[]})",
+        R"({"method":"TServerMethods1.GetJSONListaModulo","params":["d","1","I","x",1]})", "[1,2", "42"}) {
     const std::optional<std::string> answer = client.Call(bad);
     ASSERT_TRUE(answer) << bad;
     EXPECT_EQ(answer->rfind("{\"error\":", 0), 0u) << bad << " -> " << *answer;

@@ -16,7 +16,7 @@ namespace rpctest {
 struct TestServerOptions {
   std::function<void(rpc::RpcSettings&)> settings;
   std::function<void(rpc::Registry&)> registry;  // bodies beyond the utility methods
-  bool withDatabase = true;                       // false: sessions get no database to connect to
+  bool withDatabase = true;                      // false: sessions get no database to connect to
 };
 
 class TestServer {

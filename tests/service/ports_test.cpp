@@ -14,7 +14,7 @@ TEST(PortsTest, ListenerPortsAreDerivedFromThePortText) {
     std::int64_t ds;
   };
   const Case cases[] = {
-      {"211", 211, 14604, 211213},           // 211212 & 0xFFFF
+      {"211", 211, 14604, 211213},  // 211212 & 0xFFFF
       {"8080", 8080, 8080212 & 0xFFFF, 8080213},
       {"1", 1, 1212, 1213},
       {"65535", 65535, 65535212 & 0xFFFF, 65535213},

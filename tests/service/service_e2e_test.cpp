@@ -7,7 +7,6 @@
 #include "config/crypt.h"
 #include "config/ini_file.h"
 #include "config/korvy.h"
-#include "tests/support/erp_database.h"
 #include "port_probe.h"
 #include "service_runner.h"
 #include "tests/support/erp_database.h"
@@ -27,8 +26,7 @@ std::string FreePortText() {
   for (;;) {
     const int port = std::uniform_int_distribution<int>(20000, 60000)(random);
     const auto tcpPort = static_cast<std::uint16_t>((port * 1000LL + 212) & 0xFFFF);
-    if (tcpPort > 1024 && PortFree(static_cast<std::uint16_t>(port)) && PortFree(tcpPort))
-      return std::to_string(port);
+    if (tcpPort > 1024 && PortFree(static_cast<std::uint16_t>(port)) && PortFree(tcpPort)) return std::to_string(port);
   }
 }
 
@@ -88,8 +86,7 @@ class ServiceEndToEnd : public ::testing::Test {
   // the configuration file.
   std::string Database() const {
     const auto& s = erp_.settings();
-    return "Driver={PostgreSQL Unicode};Server=" + s.host + ";Port=" + s.port + ";Database=" +
-           erp_.name() + ";";
+    return "Driver={PostgreSQL Unicode};Server=" + s.host + ";Port=" + s.port + ";Database=" + erp_.name() + ";";
   }
   const std::string& User() const { return erp_.settings().user; }
   const std::string& Password() const { return erp_.settings().password; }
@@ -97,13 +94,12 @@ class ServiceEndToEnd : public ::testing::Test {
   std::filesystem::path ConfigFile() const { return home_ / "Korvylk32.dll"; }
 
   void WritePlainConfig(const std::string& password, const std::string& portLine) {
-    WriteFile(ConfigFile(), "[CONEXAO]\r\nUSUARIO=" + User() + "\r\nPASS=" + password +
-                                "\r\nSERVER=" + Database() + "\r\n[SINCRONISMO]\r\n" + portLine);
+    WriteFile(ConfigFile(), "[CONEXAO]\r\nUSUARIO=" + User() + "\r\nPASS=" + password + "\r\nSERVER=" + Database() +
+                                "\r\n[SINCRONISMO]\r\n" + portLine);
   }
 
   std::map<std::string, std::string> Environment() const {
-    return {{"SYNC_UNIT_FOLDER", units_.path().string()},
-            {"SYNC_SYSTEM_FOLDER", system_.path().string()}};
+    return {{"SYNC_UNIT_FOLDER", units_.path().string()}, {"SYNC_SYSTEM_FOLDER", system_.path().string()}};
   }
   std::vector<std::string> Arguments(std::vector<std::string> more = {}) const {
     more.insert(more.begin(), {"--home", home_.path().string()});
@@ -158,8 +154,8 @@ TEST_F(ServiceEndToEnd, FirstStartEnciphersThePlainFileConnectsAndServesUntilSig
 }
 
 TEST_F(ServiceEndToEnd, AMissingPortIsRepairedTo211AndServedThere) {
-  WritePlainConfig(Password(), "\r\n[CONEXAO_SYNC]\r\nIP=10.0.0.1\r\n[SERVICO]\r\nPORTA_TCP=" +
-                                   FreePortText() + "\r\n");
+  WritePlainConfig(Password(),
+                   "\r\n[CONEXAO_SYNC]\r\nIP=10.0.0.1\r\n[SERVICO]\r\nPORTA_TCP=" + FreePortText() + "\r\n");
   const bool port211Free = PortFree(211);
   ServiceRun run(Arguments(), Environment(), false);
   ASSERT_TRUE(WaitFor(run, [&] {
@@ -184,9 +180,8 @@ TEST_F(ServiceEndToEnd, AMissingPortIsRepairedTo211AndServedThere) {
     // Something else holds 211: the failure names it and, with no operator, start-up ends.
     EXPECT_EQ(run.Wait(), 1);
     ASSERT_EQ(CountStartingWith(lines, "Erro ao conectar: Não foi possível escutar"), 1);
-    const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-      return line.rfind("Erro ao conectar: ", 0) == 0;
-    });
+    const auto error = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("Erro ao conectar: ", 0) == 0; });
     EXPECT_NE(error->find("211"), std::string::npos) << *error;
   }
 }
@@ -233,8 +228,7 @@ TEST_F(ServiceEndToEnd, BadPasswordThenYesWithGoodCredentialsInTheDialogRewrites
 
   // The password was neither echoed nor logged.
   EXPECT_EQ(run.TerminalOutput().find("Password: " + Password()), std::string::npos);
-  for (const auto& line : LogLines(home_.path()))
-    EXPECT_EQ(line.find("senha-errada"), std::string::npos) << line;
+  for (const auto& line : LogLines(home_.path())) EXPECT_EQ(line.find("senha-errada"), std::string::npos) << line;
 }
 
 TEST_F(ServiceEndToEnd, BadPasswordThenNoEndsStartUpWithOneErrorLine) {
@@ -267,8 +261,7 @@ TEST_F(ServiceEndToEnd, InstallRunsTheWholeStartUpThenWritesTheUnitAndUninstallR
   EXPECT_NE(text.find("\nDescription=SYNC - VIMO Mobile - Calvet\n"), std::string::npos);
   EXPECT_NE(text.find("SYNC Mobile Calvet"), std::string::npos);
   EXPECT_NE(text.find(" --home \"" + home_.path().string() + "\""), std::string::npos);
-  EXPECT_NE(text.find("Environment=\"SYNC_SYSTEM_FOLDER=" + system_.path().string() + "\""),
-            std::string::npos);
+  EXPECT_NE(text.find("Environment=\"SYNC_SYSTEM_FOLDER=" + system_.path().string() + "\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_symlink(units_ / "multi-user.target.wants" / "SyncService_Calvet.service"));
   const auto lines = LogLines(home_.path());
   const auto connected = std::find(lines.begin(), lines.end(), "Conexão realizada com sucesso");
@@ -294,9 +287,8 @@ TEST_F(ServiceEndToEnd, InstallIsNotDoneWhenStartUpCannotConnect) {
 
 TEST_F(ServiceEndToEnd, TheFileInTheSystemFolderIsUsedWhenTheHomeFolderHasNone) {
   const std::string port = FreePortText();
-  WriteFile(system_ / "Korvylk32.dll", "[CONEXAO]\r\nUSUARIO=" + User() + "\r\nPASS=" + Password() +
-                                          "\r\nSERVER=" + Database() +
-                                          "\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" + port + "\r\n");
+  WriteFile(system_ / "Korvylk32.dll", "[CONEXAO]\r\nUSUARIO=" + User() + "\r\nPASS=" + Password() + "\r\nSERVER=" +
+                                           Database() + "\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" + port + "\r\n");
   ServiceRun run(Arguments(), Environment(), false);
   ASSERT_TRUE(WaitFor(run, [&] { return Serving(home_.path()); }));
   EXPECT_EQ(LogLines(home_.path())[0], "Caminho Korvylk: " + (system_ / "Korvylk32.dll").string());
@@ -314,14 +306,14 @@ TEST(ServiceStartUp, NoConfigurationFileIsAClearLogLineAndExitCode2) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Caminho Korvylk: ");
   EXPECT_EQ(lines[1], "ControlaCreate");
-  EXPECT_EQ(lines[2], "Arquivo de configuração Korvylk32.dll não encontrado em " + home.path().string() +
-                          " nem em " + system.path().string());
+  EXPECT_EQ(lines[2], "Arquivo de configuração Korvylk32.dll não encontrado em " + home.path().string() + " nem em " +
+                          system.path().string());
 }
 
 TEST(ServiceStartUp, AStoredValueThatIsNotEncipheredTextStopsStartUpWithExitCode3) {
   TempDir home, system;
-  WriteFile(home / "Korvylk32.dll", "[" + config::Crypt("C", "CONEXAO") + "]\r\n" +
-                                        config::Crypt("C", "USUARIO") + "=XYZ\r\n");
+  WriteFile(home / "Korvylk32.dll",
+            "[" + config::Crypt("C", "CONEXAO") + "]\r\n" + config::Crypt("C", "USUARIO") + "=XYZ\r\n");
   ServiceRun run({"--home", home.path().string()}, {{"SYNC_SYSTEM_FOLDER", system.path().string()}}, false);
   EXPECT_EQ(run.Wait(), 3);
   const auto lines = LogLines(home.path());

@@ -16,8 +16,7 @@ TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem)
   const std::string text = ReadFile(unit);
   EXPECT_NE(text.find("# SYNC Mobile Calvet\n"), std::string::npos);
   EXPECT_NE(text.find("\nDescription=SYNC - VIMO Mobile - Calvet\n"), std::string::npos);
-  EXPECT_NE(text.find("\nExecStart=\"/opt/sync dir/sync_service\" --home \"/srv/sync 100%%\"\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\nExecStart=\"/opt/sync dir/sync_service\" --home \"/srv/sync 100%%\"\n"), std::string::npos);
   EXPECT_NE(text.find("\nEnvironment=\"SYNC_SYSTEM_FOLDER=/etc/outra/\"\n"), std::string::npos);
   EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos);
   EXPECT_NE(text.find("\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n"), std::string::npos);

@@ -54,8 +54,8 @@ ErpSettings ErpSettings::FromEnvironment() {
 }
 
 std::string ErpSettings::ConnectionString(const std::string& database) const {
-  return "Driver={PostgreSQL Unicode};Server=" + host + ";Port=" + port + ";Database=" + database +
-         ";Uid=" + user + ";Pwd=" + password + ";";
+  return "Driver={PostgreSQL Unicode};Server=" + host + ";Port=" + port + ";Database=" + database + ";Uid=" + user +
+         ";Pwd=" + password + ";";
 }
 
 ErpDatabase::ErpDatabase() {

@@ -17,7 +17,7 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   for (const CaseRow& r : {
            CaseRow{"", "", ""},
            CaseRow{"Select nvl(a,0) From t_1$#", "SELECT NVL(A,0) FROM T_1$#", "select nvl(a,0) from t_1$#"},
-           CaseRow{"@[`{", "@[`{", "@[`{"},  // the neighbours of the letters are not letters
+           CaseRow{"@[`{", "@[`{", "@[`{"},        // the neighbours of the letters are not letters
            CaseRow{"Ação é", "AçãO é", "ação é"},  // UTF-8 bytes are left alone whatever the locale
            CaseRow{"\xC0\xE0\xFF", "\xC0\xE0\xFF", "\xC0\xE0\xFF"},
        }) {

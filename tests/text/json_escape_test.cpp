@@ -37,7 +37,12 @@ const std::vector<EscapeRow> kRows = {
     {"Accents", "São – Ação", "\"São – Ação\"", R"("S\u00e3o \u2013 A\u00e7\u00e3o")"},
     {"OutsideTheBasicPlane", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", R"("\ud83d\ude00")"},
     {"LargestCodePoint", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\"", R"("\udbff\udfff")"},
-    {"StrayBytes", "a\xE7" "b\xC3", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"", R"("a\ufffdb\ufffd")"},
+    {"StrayBytes",
+     "a\xE7"
+     "b\xC3",
+     "\"a\xEF\xBF\xBD"
+     "b\xEF\xBF\xBD\"",
+     R"("a\ufffdb\ufffd")"},
     {"Surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", R"("\ufffd\ufffd\ufffd")"},
 };
 

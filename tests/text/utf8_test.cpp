@@ -37,8 +37,14 @@ TEST(DecodeUtf8, AcceptsExactlyTheWellFormedSequences) {
            DecodeRow{"LeadF5", "\xF5\x80\x80\x80", 0xFFFD, 1, false},
            DecodeRow{"LoneContinuation", "\x80", 0xFFFD, 1, false},
            DecodeRow{"LatinOneByte", "\xE7o", 0xFFFD, 1, false},
-           DecodeRow{"BadSecondByte", "\xC3" "a", 0xFFFD, 1, false},
-           DecodeRow{"BadThirdByte", "\xE2\x82" "a", 0xFFFD, 1, false},
+           DecodeRow{"BadSecondByte",
+                     "\xC3"
+                     "a",
+                     0xFFFD, 1, false},
+           DecodeRow{"BadThirdByte",
+                     "\xE2\x82"
+                     "a",
+                     0xFFFD, 1, false},
            DecodeRow{"CutShort", "\xE2\x82", 0xFFFD, 1, false},
        }) {
     const text::Utf8Sequence s = text::DecodeUtf8(r.bytes, 0);
@@ -67,8 +73,8 @@ TEST(FindInvalidUtf8, GivesTheOffsetOfTheFirstIllFormedByte) {
            Row{"plain ascii text, longer than eight bytes", none},
            Row{"São João – Ação 😀", none},
            Row{"\xE7", 0},
-           Row{"12345678\xE7", 8},           // just after a run read eight bytes at a time
-           Row{"1234567\xC3\xA7\xFF", 9},     // a valid sequence across the eight-byte boundary
+           Row{"12345678\xE7", 8},         // just after a run read eight bytes at a time
+           Row{"1234567\xC3\xA7\xFF", 9},  // a valid sequence across the eight-byte boundary
            Row{"0123456789abcdef\x80", 16},
            Row{"ab\xED\xA0\x80", 2},
            Row{"abc\xF0\x9F\x98", 3},
@@ -87,7 +93,10 @@ TEST(SanitizeUtf8, ReplacesEachStrayByteAndKeepsEveryCharacter) {
            Row{"ação 😀", "ação 😀"},
            Row{"a\xE7o", "a\xEF\xBF\xBDo"},
            Row{"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is three stray bytes
-           Row{"ç\xF0\x9F\x98" "a", "ç\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "a"},
+           Row{"ç\xF0\x9F\x98"
+               "a",
+               "ç\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+               "a"},
            Row{"\xC3", "\xEF\xBF\xBD"},
        }) {
     const std::string out = text::SanitizeUtf8(r.in);
@@ -101,9 +110,9 @@ TEST(EncodeUtf8, RoundTripsEveryLengthAndReplacesNonCharacters) {
     char32_t codePoint;
     std::size_t length;
   };
-  for (const Row& r : {Row{0x00, 1}, Row{0x7F, 1}, Row{0x80, 2}, Row{0xE7, 2}, Row{0x7FF, 2}, Row{0x800, 3},
-                       Row{0xD7FF, 3}, Row{0xE000, 3}, Row{0xFFFF, 3}, Row{0x10000, 4}, Row{0x1F600, 4},
-                       Row{0x10FFFF, 4}}) {
+  for (const Row& r :
+       {Row{0x00, 1}, Row{0x7F, 1}, Row{0x80, 2}, Row{0xE7, 2}, Row{0x7FF, 2}, Row{0x800, 3}, Row{0xD7FF, 3},
+        Row{0xE000, 3}, Row{0xFFFF, 3}, Row{0x10000, 4}, Row{0x1F600, 4}, Row{0x10FFFF, 4}}) {
     std::string out = "x";
     text::AppendUtf8(out, r.codePoint);
     ASSERT_EQ(out.size(), 1 + r.length) << std::hex << static_cast<std::uint32_t>(r.codePoint);
@@ -124,11 +133,15 @@ TEST(ReverseUtf8, ReversesCharactersNotBytes) {
     std::string in, out;
   };
   for (const Row& r : {
-           Row{"", ""},
-           Row{"abc", "cba"},
-           Row{"ação😀", "😀oãça"},
-           Row{"a\xFF" "b", "b\xFF" "a"},                    // a stray byte is one character, kept
-           Row{"\xC3" "a\xC3\xA7", "ç" "a\xC3"},          // a cut-short sequence is not joined to the next
+           Row{"", ""}, Row{"abc", "cba"}, Row{"ação😀", "😀oãça"},
+           Row{"a\xFF"
+               "b",
+               "b\xFF"
+               "a"},  // a stray byte is one character, kept
+           Row{"\xC3"
+               "a\xC3\xA7",
+               "ç"
+               "a\xC3"},  // a cut-short sequence is not joined to the next
        }) {
     EXPECT_EQ(text::ReverseUtf8(r.in), r.out) << r.in;
   }

@@ -10,15 +10,15 @@ namespace {
 using namespace transfer;
 
 struct Writer {
-    const char* name;
-    std::string (*convert)(const List*, Escape);
-    ClassId list;
+  const char* name;
+  std::string (*convert)(const List*, Escape);
+  ClassId list;
 };
 
 struct Reader {
-    const char* name;
-    std::unique_ptr<List> (*convert)(std::string_view);
-    ClassId list;
+  const char* name;
+  std::unique_ptr<List> (*convert)(std::string_view);
+  ClassId list;
 };
 
 const Writer kWriters[] = {
@@ -84,38 +84,36 @@ const Reader kReaders[] = {
 };
 
 std::string EmptyList(ClassId list) {
-    const ClassDef& def = ClassDefOf(list);
-    return R"({"type":")" + std::string(def.type) + R"(","id":1,"fields":{")" +
-           std::string(def.fields[0].name) + R"(":[]}})";
+  const ClassDef& def = ClassDefOf(list);
+  return R"({"type":")" + std::string(def.type) + R"(","id":1,"fields":{")" + std::string(def.fields[0].name) +
+         R"(":[]}})";
 }
 
 TEST(TransferConverters, EveryListConverterWritesItsListOnly) {
-    ASSERT_EQ(std::size(kWriters), 42u);
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.name);
-        EXPECT_EQ(w.convert(nullptr, Escape::Utf8), "null");
-        List lista(w.list);
-        EXPECT_EQ(w.convert(&lista, Escape::Utf8), EmptyList(w.list));
-        const ClassId other = w.list == ClassId::TListaModulo ? ClassId::TListaOperador
-                                                               : ClassId::TListaModulo;
-        List wrong(other);
-        EXPECT_THROW(w.convert(&wrong, Escape::Utf8), std::logic_error);
-    }
+  ASSERT_EQ(std::size(kWriters), 42u);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(w.convert(nullptr, Escape::Utf8), "null");
+    List lista(w.list);
+    EXPECT_EQ(w.convert(&lista, Escape::Utf8), EmptyList(w.list));
+    const ClassId other = w.list == ClassId::TListaModulo ? ClassId::TListaOperador : ClassId::TListaModulo;
+    List wrong(other);
+    EXPECT_THROW(w.convert(&wrong, Escape::Utf8), std::logic_error);
+  }
 }
 
 TEST(TransferConverters, EveryUploadConverterReadsItsListOnly) {
-    ASSERT_EQ(std::size(kReaders), 14u);
-    for (const Reader& r : kReaders) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.convert("null"), nullptr);
-        auto lista = r.convert(EmptyList(r.list));
-        ASSERT_NE(lista, nullptr);
-        EXPECT_EQ(lista->listClass(), r.list);
-        EXPECT_TRUE(lista->items().empty());
-        const ClassId other = r.list == ClassId::TListaPedido ? ClassId::TListaCompra
-                                                              : ClassId::TListaPedido;
-        EXPECT_THROW(r.convert(EmptyList(other)), ReadError);
-    }
+  ASSERT_EQ(std::size(kReaders), 14u);
+  for (const Reader& r : kReaders) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.convert("null"), nullptr);
+    auto lista = r.convert(EmptyList(r.list));
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->listClass(), r.list);
+    EXPECT_TRUE(lista->items().empty());
+    const ClassId other = r.list == ClassId::TListaPedido ? ClassId::TListaCompra : ClassId::TListaPedido;
+    EXPECT_THROW(r.convert(EmptyList(other)), ReadError);
+  }
 }
 
 }  // namespace

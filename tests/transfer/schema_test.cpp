@@ -214,89 +214,85 @@ utFotos: JSONToFotos
 )";
 
 std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 std::vector<std::string> Lines(const char* text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) out.push_back(l);
-    return out;
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) out.push_back(l);
+  return out;
 }
 
 std::string Describe(const transfer::ClassDef& c) {
-    std::string out = std::string(c.unit) + " " + std::string(c.name) + ":";
-    for (const auto& f : c.fields) {
-        out += " " + std::string(f.name);
-        if (f.kind == transfer::FieldKind::Array)
-            out += ":" + std::string(transfer::ClassDefOf(f.element).name);
-    }
-    return out;
+  std::string out = std::string(c.unit) + " " + std::string(c.name) + ":";
+  for (const auto& f : c.fields) {
+    out += " " + std::string(f.name);
+    if (f.kind == transfer::FieldKind::Array) out += ":" + std::string(transfer::ClassDefOf(f.element).name);
+  }
+  return out;
 }
 
 TEST(TransferSchema, ClassTableReadsBackInDeclarationOrder) {
-    const auto expected = Lines(kExpectedClasses);
-    const auto classes = transfer::Classes();
-    ASSERT_EQ(expected.size(), 138u);
-    ASSERT_EQ(classes.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(Describe(classes[i]), expected[i]) << "class #" << i;
-        EXPECT_EQ(classes[i].type, std::string(classes[i].unit) + "." + std::string(classes[i].name));
-    }
+  const auto expected = Lines(kExpectedClasses);
+  const auto classes = transfer::Classes();
+  ASSERT_EQ(expected.size(), 138u);
+  ASSERT_EQ(classes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Describe(classes[i]), expected[i]) << "class #" << i;
+    EXPECT_EQ(classes[i].type, std::string(classes[i].unit) + "." + std::string(classes[i].name));
+  }
 }
 
 TEST(TransferSchema, UnitsOfferTheirConvertersAndListClasses) {
-    const auto expected = Lines(kExpectedConverters);
-    const auto units = transfer::Units();
-    ASSERT_EQ(expected.size(), 54u);
-    ASSERT_EQ(units.size(), expected.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const auto w = Words(expected[i]);
-        const std::string unit = w[0].substr(0, w[0].size() - 1);
-        const std::string x = unit.substr(2);
-        EXPECT_EQ(units[i].name, unit);
-        const auto& list = transfer::ClassDefOf(units[i].list);
-        EXPECT_EQ(list.name, "TLista" + x);
-        EXPECT_EQ(list.unit, unit);
-        ASSERT_EQ(list.fields.size(), 1u) << unit;
-        EXPECT_EQ(list.fields[0].name, "FLista" + x);
-        EXPECT_EQ(list.fields[0].kind, transfer::FieldKind::Array);
+  const auto expected = Lines(kExpectedConverters);
+  const auto units = transfer::Units();
+  ASSERT_EQ(expected.size(), 54u);
+  ASSERT_EQ(units.size(), expected.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto w = Words(expected[i]);
+    const std::string unit = w[0].substr(0, w[0].size() - 1);
+    const std::string x = unit.substr(2);
+    EXPECT_EQ(units[i].name, unit);
+    const auto& list = transfer::ClassDefOf(units[i].list);
+    EXPECT_EQ(list.name, "TLista" + x);
+    EXPECT_EQ(list.unit, unit);
+    ASSERT_EQ(list.fields.size(), 1u) << unit;
+    EXPECT_EQ(list.fields[0].name, "FLista" + x);
+    EXPECT_EQ(list.fields[0].kind, transfer::FieldKind::Array);
 
-        std::vector<std::string> offered;
-        if (units[i].direction != transfer::Direction::FromJson) offered.push_back(x + "ToJSON");
-        if (units[i].direction != transfer::Direction::ToJson) offered.push_back("JSONTo" + x);
-        EXPECT_EQ(offered, std::vector<std::string>(w.begin() + 1, w.end())) << unit;
-    }
+    std::vector<std::string> offered;
+    if (units[i].direction != transfer::Direction::FromJson) offered.push_back(x + "ToJSON");
+    if (units[i].direction != transfer::Direction::ToJson) offered.push_back("JSONTo" + x);
+    EXPECT_EQ(offered, std::vector<std::string>(w.begin() + 1, w.end())) << unit;
+  }
 }
 
 TEST(TransferSchema, TypeNamesResolveToTheirClass) {
-    for (const auto& c : transfer::Classes()) EXPECT_EQ(transfer::ClassByType(c.type), c.id);
-    for (const char* wrong : {"", "TCliente", "utCliente.", "utCliente.TClientes", "utPedido.TCliente",
-                              "UTCLIENTE.TCLIENTE", "utCliente.TCliente "})
-        EXPECT_EQ(transfer::ClassByType(wrong), ClassId::None) << wrong;
+  for (const auto& c : transfer::Classes()) EXPECT_EQ(transfer::ClassByType(c.type), c.id);
+  for (const char* wrong : {"", "TCliente", "utCliente.", "utCliente.TClientes", "utPedido.TCliente",
+                            "UTCLIENTE.TCLIENTE", "utCliente.TCliente "})
+    EXPECT_EQ(transfer::ClassByType(wrong), ClassId::None) << wrong;
 }
 
 TEST(TransferSchema, FieldsAreFoundByNameForGenericCode) {
-    EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQtd_Registro"),
-              transfer::TCliente::FQtd_Registro.index);
-    EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQTD_REGISTRO"), std::nullopt);
-    EXPECT_EQ(transfer::FieldIndex(ClassId::TParametro, "FQtd_Registro"), std::nullopt);
+  EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQtd_Registro"), transfer::TCliente::FQtd_Registro.index);
+  EXPECT_EQ(transfer::FieldIndex(ClassId::TCliente, "FQTD_REGISTRO"), std::nullopt);
+  EXPECT_EQ(transfer::FieldIndex(ClassId::TParametro, "FQtd_Registro"), std::nullopt);
 }
 
 TEST(TransferSchema, FieldConstantsNameTheirClassAndPosition) {
-    static_assert(transfer::TCliente::FCd_Cliente.index == 0);
-    static_assert(transfer::TCliente::FContatoCliente.index == 14);
-    static_assert(transfer::TCliente::FContatoCliente.element == ClassId::TContatoCliente);
-    static_assert(transfer::TEscalonadoItens::FEscalonadoItens.element == ClassId::TEscalonadoItens);
-    static_assert(transfer::TOrdemServico::FieldCount == 27);
-    EXPECT_EQ(transfer::ClassDefOf(ClassId::TLogistica)
-                  .fields[transfer::TLogistica::FVolumeLogistica.index]
-                  .name,
-              "FVolumeLogistica");
+  static_assert(transfer::TCliente::FCd_Cliente.index == 0);
+  static_assert(transfer::TCliente::FContatoCliente.index == 14);
+  static_assert(transfer::TCliente::FContatoCliente.element == ClassId::TContatoCliente);
+  static_assert(transfer::TEscalonadoItens::FEscalonadoItens.element == ClassId::TEscalonadoItens);
+  static_assert(transfer::TOrdemServico::FieldCount == 27);
+  EXPECT_EQ(transfer::ClassDefOf(ClassId::TLogistica).fields[transfer::TLogistica::FVolumeLogistica.index].name,
+            "FVolumeLogistica");
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "rpc/call.h"
+#include "rpc_client.h"
+#include "test_server.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 #include "utility/utility_methods.h"
-#include "rpc_client.h"
-#include "test_server.h"
 
 namespace {
 
@@ -23,13 +23,14 @@ struct FoneCase {
 };
 
 TEST(FormataFone, FormatsTheDocumentedExamplesAndEdges) {
-  for (const FoneCase& c : {FoneCase{"1133334444", "55", "(11) 3333-4444"}, FoneCase{"11999998888", "55", "(11) 9999-98888"},
-                            FoneCase{"33334444", "19", "(19) 3333-4444"}, FoneCase{"(11)3333-4444", "55", "(11) 3333-4444"},
-                            FoneCase{"()3333-4444", "21", "(21) 3333-4444"}, FoneCase{"123", "55", "123"},
-                            FoneCase{"", "55", ""}, FoneCase{"119999988887777", "55", "(11) 9999-98888"},
-                            FoneCase{"(11)33334444", "55", "(11) 33334444"}, FoneCase{"(11) 3333-4444", "55", "(11)  3333-4444"},
-                            FoneCase{"(11)33-33-4444", "55", "(11) 33-33-4444"}, FoneCase{"x(11)3333", "55", "(11) 3333"},
-                            FoneCase{"3333-444", "19", "(19) 3333--444"}, FoneCase{"(11", "19", "(11) "}}) {
+  for (const FoneCase& c :
+       {FoneCase{"1133334444", "55", "(11) 3333-4444"}, FoneCase{"11999998888", "55", "(11) 9999-98888"},
+        FoneCase{"33334444", "19", "(19) 3333-4444"}, FoneCase{"(11)3333-4444", "55", "(11) 3333-4444"},
+        FoneCase{"()3333-4444", "21", "(21) 3333-4444"}, FoneCase{"123", "55", "123"}, FoneCase{"", "55", ""},
+        FoneCase{"119999988887777", "55", "(11) 9999-98888"}, FoneCase{"(11)33334444", "55", "(11) 33334444"},
+        FoneCase{"(11) 3333-4444", "55", "(11)  3333-4444"}, FoneCase{"(11)33-33-4444", "55", "(11) 33-33-4444"},
+        FoneCase{"x(11)3333", "55", "(11) 3333"}, FoneCase{"3333-444", "19", "(19) 3333--444"},
+        FoneCase{"(11", "19", "(11) "}}) {
     EXPECT_EQ(utility::FormataFone(c.fone, c.area), c.expected) << c.fone;
   }
 }
@@ -41,7 +42,8 @@ TEST(ReverseString, ReversesCharactersNotBytes) {
 }
 
 TEST(ProximoCodigo, AcceptsOnlySequenceNames) {
-  for (const char* good : {"SEQ_PEDIDO", "seq_pedido", "ERP.SEQ_PEDIDO", "S1$#"}) EXPECT_TRUE(utility::IsSequenceName(good)) << good;
+  for (const char* good : {"SEQ_PEDIDO", "seq_pedido", "ERP.SEQ_PEDIDO", "S1$#"})
+    EXPECT_TRUE(utility::IsSequenceName(good)) << good;
   for (const char* bad : {"", "1SEQ", "SEQ;DROP TABLE X", "SEQ PEDIDO", "A.B.C", ".SEQ", "SEQ.", "(SELECT 1)", "SEQ--",
                           "SEQ'", "\"SEQ\""}) {
     EXPECT_FALSE(utility::IsSequenceName(bad)) << bad;
@@ -112,7 +114,9 @@ TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyFoldersInsideTheHomeFolder) {
 
 TEST(DecodeFile, DecodesBase64AndRefusesAnythingElse) {
   EXPECT_EQ(utility::DecodeFile("SGVsbG8="), "Hello");
-  EXPECT_EQ(utility::DecodeFile("SGVs\r\nbG8h"), "Hell" "o!");
+  EXPECT_EQ(utility::DecodeFile("SGVs\r\nbG8h"),
+            "Hell"
+            "o!");
   EXPECT_EQ(utility::DecodeFile(""), "");
   EXPECT_THROW(utility::DecodeFile("SGVsbG8"), std::runtime_error);
   EXPECT_THROW(utility::DecodeFile("SGV*bG8="), std::runtime_error);

@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string dsn = std::string("Driver={PostgreSQL Unicode};Server=") + host + ";Port=" + port +
-                          ";Database=" + (database ? database : "postgres") + ";Uid=" + user + ";Pwd=" + password +
-                          ";";
+                          ";Database=" + (database ? database : "postgres") + ";Uid=" + user + ";Pwd=" + password + ";";
   db::Connection connection;
   connection.Connect(dsn, user, password);
   db::Query query(connection);

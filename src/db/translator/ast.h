@@ -30,29 +30,29 @@ struct WindowSpec {
 };
 
 enum class ExprKind {
-  kNumber,      // text: the literal as written
-  kString,      // text: the literal's value (quotes removed, '' undoubled)
+  kNumber,  // text: the literal as written
+  kString,  // text: the literal's value (quotes removed, '' undoubled)
   kNull,
-  kColumn,      // names: a.b.c; outerMark when followed by (+)
-  kStar,        // names: the qualifier (empty for a bare *)
-  kBind,        // text: "?" or ":NAME"
-  kKeyword,     // text: SYSDATE, ROWNUM, CURRENT_DATE, ... (bare pseudo-columns)
-  kUnary,       // text: "-", "+", "NOT", "PRIOR"; args[0]
-  kBinary,      // text: operator ("AND", "OR", "=", "||", "+", ...); args[0], args[1]
-  kFunction,    // names: function path; args; distinct; starArg (COUNT(*)); over
-  kCase,        // args: [operand?] when/then pairs, [else]; hasOperand, hasElse
-  kSubquery,    // query
-  kExists,      // query; negated
-  kInList,      // args[0] IN (args[1..]); negated
-  kInQuery,     // args[0] IN (query); negated
-  kBetween,     // args[0] BETWEEN args[1] AND args[2]; negated
-  kLike,        // args[0] LIKE args[1] [ESCAPE args[2]]; negated
-  kIsNull,      // args[0] IS [NOT] NULL; negated
-  kRow,         // (args...) row value / parenthesised list
-  kParen,       // (args[0])
-  kCast,        // CAST(args[0] AS text)
-  kExtract,     // EXTRACT(text FROM args[0])
-  kDateLiteral, // DATE 'yyyy-mm-dd' / TIMESTAMP '...': text = keyword, args[0] = string
+  kColumn,       // names: a.b.c; outerMark when followed by (+)
+  kStar,         // names: the qualifier (empty for a bare *)
+  kBind,         // text: "?" or ":NAME"
+  kKeyword,      // text: SYSDATE, ROWNUM, CURRENT_DATE, ... (bare pseudo-columns)
+  kUnary,        // text: "-", "+", "NOT", "PRIOR"; args[0]
+  kBinary,       // text: operator ("AND", "OR", "=", "||", "+", ...); args[0], args[1]
+  kFunction,     // names: function path; args; distinct; starArg (COUNT(*)); over
+  kCase,         // args: [operand?] when/then pairs, [else]; hasOperand, hasElse
+  kSubquery,     // query
+  kExists,       // query; negated
+  kInList,       // args[0] IN (args[1..]); negated
+  kInQuery,      // args[0] IN (query); negated
+  kBetween,      // args[0] BETWEEN args[1] AND args[2]; negated
+  kLike,         // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+  kIsNull,       // args[0] IS [NOT] NULL; negated
+  kRow,          // (args...) row value / parenthesised list
+  kParen,        // (args[0])
+  kCast,         // CAST(args[0] AS text)
+  kExtract,      // EXTRACT(text FROM args[0])
+  kDateLiteral,  // DATE 'yyyy-mm-dd' / TIMESTAMP '...': text = keyword, args[0] = string
 };
 
 struct Expr {
@@ -106,7 +106,7 @@ struct Select {
   std::vector<ExprPtr> groupBy;
   ExprPtr having;
   std::vector<OrderItem> orderBy;  // the block's own ORDER BY (only on a leaf query)
-  long long limit = -1;             // filled by the ROWNUM pass
+  long long limit = -1;            // filled by the ROWNUM pass
   bool forUpdate = false;
 };
 
@@ -114,7 +114,7 @@ struct Select {
 // the set-operation node.
 struct Query {
   std::unique_ptr<Select> select;  // leaf
-  std::string setOp;              // "UNION", "UNION ALL", "INTERSECT", "MINUS"
+  std::string setOp;               // "UNION", "UNION ALL", "INTERSECT", "MINUS"
   QueryPtr left, right;
   std::vector<OrderItem> orderBy;  // ORDER BY after a set operation
   bool parenthesised = false;

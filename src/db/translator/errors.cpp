@@ -12,8 +12,7 @@ TranslateError SyntaxError(const std::string& what, std::string_view sql, size_t
   if (offset >= sql.size()) {
     message += " at the end";
   } else {
-    message += " at offset " + std::to_string(offset) + " near '" +
-               std::string(sql.substr(offset, kNearLength)) + "'";
+    message += " at offset " + std::to_string(offset) + " near '" + std::string(sql.substr(offset, kNearLength)) + "'";
   }
   message += " in: ";
   message += sql;

@@ -42,9 +42,9 @@ std::string EmptyAsNull(Printer& p, const Expr& call) {
 std::string Nvl(Printer& p, const Expr& call) {
   ExpectArgs(p, call, 2, 2);
   const Expr& fallback = *call.args[1];
-  const bool number = fallback.kind == ExprKind::kNumber ||
-                      (fallback.kind == ExprKind::kUnary && fallback.text == "-" &&
-                       fallback.args[0]->kind == ExprKind::kNumber);
+  const bool number =
+      fallback.kind == ExprKind::kNumber ||
+      (fallback.kind == ExprKind::kUnary && fallback.text == "-" && fallback.args[0]->kind == ExprKind::kNumber);
   return "COALESCE(" + p.Expr(*call.args[0]) + ", " +
          (number ? Quote(fallback.kind == ExprKind::kNumber ? fallback.text : "-" + fallback.args[0]->text)
                  : p.Expr(fallback)) +
@@ -66,8 +66,8 @@ std::string Decode(Printer& p, const Expr& call) {
   bool allLiterals = true;
   for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
     const Expr& search = *call.args[i];
-    allLiterals = allLiterals && !IsNullLiteral(search) &&
-                   (search.kind == ExprKind::kNumber || search.kind == ExprKind::kString);
+    allLiterals =
+        allLiterals && !IsNullLiteral(search) && (search.kind == ExprKind::kNumber || search.kind == ExprKind::kString);
   }
   std::string out = "CASE";
   if (allLiterals) {

@@ -10,10 +10,10 @@ enum class TokenKind {
   kWord,        // identifier or keyword, text upper-cased
   kQuotedName,  // "Name": text without the quotes
   kNumber,
-  kString,      // text: the value, quotes removed and '' undoubled
-  kBind,        // ? or :NAME
-  kOuterMark,   // (+)
-  kSymbol,      // punctuation and operators: ( ) , . ; * + - / || = <> < > <= >= { } =>
+  kString,     // text: the value, quotes removed and '' undoubled
+  kBind,       // ? or :NAME
+  kOuterMark,  // (+)
+  kSymbol,     // punctuation and operators: ( ) , . ; * + - / || = <> < > <= >= { } =>
   kEnd,
 };
 

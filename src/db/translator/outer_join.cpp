@@ -58,7 +58,8 @@ void RewriteOuterJoins(Statement& statement, std::string_view sql) {
       }
       const auto it = aliasIndex.find(column.names[column.names.size() - 2].text);
       if (it == aliasIndex.end()) {
-        throw UnsupportedError("(+) on column " + column.names.back().text + " of a table not in this FROM clause", sql);
+        throw UnsupportedError("(+) on column " + column.names.back().text + " of a table not in this FROM clause",
+                               sql);
       }
       return it->second;
     };

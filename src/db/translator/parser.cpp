@@ -14,13 +14,12 @@ namespace {
 // Words that end an expression or a clause and therefore never serve as an alias.
 const std::set<std::string, std::less<>>& ReservedWords() {
   static const std::set<std::string, std::less<>> words = {
-      "ALL",     "AND",    "AS",     "ASC",       "BETWEEN", "BY",      "CASE",   "CONNECT", "CROSS",
-      "DELETE",  "DESC",   "DISTINCT", "ELSE",    "END",     "ESCAPE",  "EXCEPT", "EXISTS",  "FETCH",
-      "FOR",     "FROM",   "FULL",   "GROUP",     "HAVING",  "IN",      "INNER",  "INSERT",  "INTERSECT",
-      "INTO",    "IS",     "JOIN",   "LEFT",      "LIKE",    "MINUS",  "NATURAL", "NOT",
-      "NULL",    "NULLS",  "ON",        "OR",      "ORDER",   "OUTER",  "OVER",    "PARTITION",
-      "PRIOR",   "RIGHT",  "SELECT", "SET",       "START",   "THEN",    "UNION",  "UPDATE",  "USING",
-      "VALUES",  "WHEN",   "WHERE",  "WITH",      "WITHIN",
+      "ALL",    "AND",      "AS",        "ASC",     "BETWEEN", "BY",     "CASE",      "CONNECT", "CROSS", "DELETE",
+      "DESC",   "DISTINCT", "ELSE",      "END",     "ESCAPE",  "EXCEPT", "EXISTS",    "FETCH",   "FOR",   "FROM",
+      "FULL",   "GROUP",    "HAVING",    "IN",      "INNER",   "INSERT", "INTERSECT", "INTO",    "IS",    "JOIN",
+      "LEFT",   "LIKE",     "MINUS",     "NATURAL", "NOT",     "NULL",   "NULLS",     "ON",      "OR",    "ORDER",
+      "OUTER",  "OVER",     "PARTITION", "PRIOR",   "RIGHT",   "SELECT", "SET",       "START",   "THEN",  "UNION",
+      "UPDATE", "USING",    "VALUES",    "WHEN",    "WHERE",   "WITH",   "WITHIN",
   };
   return words;
 }
@@ -615,8 +614,8 @@ class Parser {
       if (t.kind == TokenKind::kSymbol && t.text == ")" && --depth == 0) {
         const Token& after = Peek(k + 1);
         return after.kind == TokenKind::kWord &&
-               (after.text == "UNION" || after.text == "MINUS" || after.text == "INTERSECT" ||
-                after.text == "EXCEPT" || after.text == "ORDER");
+               (after.text == "UNION" || after.text == "MINUS" || after.text == "INTERSECT" || after.text == "EXCEPT" ||
+                after.text == "ORDER");
       }
     }
   }

@@ -14,12 +14,16 @@ namespace {
 // (in lower case, the way PostgreSQL stores an unquoted name).
 bool IsPostgresOnlyReserved(std::string_view word) {
   static const std::set<std::string, std::less<>> words = {
-      "ANALYSE", "ANALYZE",  "ARRAY",    "ASYMMETRIC", "BOTH",     "CAST",       "COLLATE",  "COLUMN",
-      "CONSTRAINT", "CURRENT_CATALOG", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_USER", "DEFERRABLE",
-      "DO",      "FETCH",    "FOREIGN",  "INITIALLY",  "LATERAL",  "LEADING",    "LIMIT",    "LOCALTIME",
-      "LOCALTIMESTAMP", "OFFSET", "ONLY", "PLACING",  "PRIMARY",  "REFERENCES", "RETURNING", "SESSION_USER",
-      "SYMMETRIC", "TRAILING", "VARIADIC", "WINDOW",   "ASC",      "DESC",       "ANY",      "SOME",
-      "USER",    "END",      "CHECK",    "DEFAULT",    "GRANT",    "TABLE",      "TO",       "UNIQUE",
+      "ANALYSE",      "ANALYZE",      "ARRAY",          "ASYMMETRIC", "BOTH",
+      "CAST",         "COLLATE",      "COLUMN",         "CONSTRAINT", "CURRENT_CATALOG",
+      "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_USER",   "DEFERRABLE", "DO",
+      "FETCH",        "FOREIGN",      "INITIALLY",      "LATERAL",    "LEADING",
+      "LIMIT",        "LOCALTIME",    "LOCALTIMESTAMP", "OFFSET",     "ONLY",
+      "PLACING",      "PRIMARY",      "REFERENCES",     "RETURNING",  "SESSION_USER",
+      "SYMMETRIC",    "TRAILING",     "VARIADIC",       "WINDOW",     "ASC",
+      "DESC",         "ANY",          "SOME",           "USER",       "END",
+      "CHECK",        "DEFAULT",      "GRANT",          "TABLE",      "TO",
+      "UNIQUE",
   };
   return words.contains(word);
 }
@@ -203,7 +207,7 @@ std::string Printer::Select(const translator::Select& s) {
   }
   // Oracle's one-row table DUAL: a FROM clause of DUAL alone is simply left out.
   const bool onlyDual = s.from.size() == 1 && s.from[0]->kind == FromKind::kTable && s.from[0]->table.size() == 1 &&
-                         s.from[0]->table[0].text == "DUAL" && !s.from[0]->table[0].quoted;
+                        s.from[0]->table[0].text == "DUAL" && !s.from[0]->table[0].quoted;
   if (!s.from.empty() && !onlyDual) {
     out += " FROM ";
     for (size_t i = 0; i < s.from.size(); ++i) out += (i ? ", " : "") + From(*s.from[i]);

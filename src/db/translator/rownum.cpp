@@ -33,10 +33,14 @@ std::optional<long long> RownumLimit(const Expr& e, std::string_view sql) {
   const Expr* valueSide = e.args[1].get();
   if (!IsRownum(*rownumSide)) {
     std::swap(rownumSide, valueSide);
-    if (op == "<") op = ">";
-    else if (op == ">") op = "<";
-    else if (op == "<=") op = ">=";
-    else if (op == ">=") op = "<=";
+    if (op == "<")
+      op = ">";
+    else if (op == ">")
+      op = "<";
+    else if (op == "<=")
+      op = ">=";
+    else if (op == ">=")
+      op = "<=";
   }
   if (!IsRownum(*rownumSide)) return std::nullopt;
   const std::optional<long long> n = IntegerLiteral(*valueSide);
@@ -46,7 +50,7 @@ std::optional<long long> RownumLimit(const Expr& e, std::string_view sql) {
   if (op == "<") return std::max(0LL, *n - 1);
   if (op == ">" || op == ">=") {
     if ((op == ">" && *n < 1) || (op == ">=" && *n <= 1)) return std::nullopt;  // always true: no limit
-    return 0;  // ROWNUM > n (n >= 1) never holds
+    return 0;                                                                   // ROWNUM > n (n >= 1) never holds
   }
   throw UnsupportedError("ROWNUM with operator " + op, sql);
 }
@@ -59,7 +63,8 @@ bool ContainsRownum(Expr& e) {
 
 bool IsAggregate(const Expr& e) {
   if (e.kind != ExprKind::kFunction || e.over || e.names.size() != 1) return false;
-  static constexpr std::string_view kAggregates[] = {"COUNT", "SUM", "MAX", "MIN", "AVG", "LISTAGG", "STDDEV", "VARIANCE"};
+  static constexpr std::string_view kAggregates[] = {"COUNT", "SUM",     "MAX",    "MIN",
+                                                     "AVG",   "LISTAGG", "STDDEV", "VARIANCE"};
   return std::find(std::begin(kAggregates), std::end(kAggregates), e.names[0].text) != std::end(kAggregates);
 }
 

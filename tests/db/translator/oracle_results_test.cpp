@@ -115,8 +115,10 @@ TEST_F(OracleResults, RownumLimitsTheReceiptsBeforeOrderingThem) {
   for (int i = 1; i <= 12; ++i) {
     rows += std::string(i > 1 ? "," : "") + "(" + std::to_string(100 - i) + ", 1, 'N', 'N')";
   }
-  erp_.Exec("INSERT INTO fornecedor (cd_fornecedor, ds_fornecedor) VALUES (1, 'F');"
-            "INSERT INTO entrada_estoque (nr_entrada, cd_fornecedor, aoencerramento, ao_cancelado) VALUES " + rows);
+  erp_.Exec(
+      "INSERT INTO fornecedor (cd_fornecedor, ds_fornecedor) VALUES (1, 'F');"
+      "INSERT INTO entrada_estoque (nr_entrada, cd_fornecedor, aoencerramento, ao_cancelado) VALUES " +
+      rows);
   const std::string body = Body(translator_corpus::Find("GetListaEspelho_Entrada"));
   const std::string all = body.substr(0, body.find(" WHERE LINHA BETWEEN"));
   EXPECT_EQ(Column(" SELECT COUNT(*) QTD " + all, "QTD"), Texts{"9"});
@@ -167,8 +169,9 @@ TEST_F(OracleResults, GreatestAndLeastAreNullWhenAnArgumentIs) {
 }
 
 TEST_F(OracleResults, DecodeMatchesNullAndFallsBackToTheDefault) {
-  db::Query& q = Open("SELECT DECODE(NULL, NULL, 'igual', 'diferente') A, DECODE('X', 'Y', 1, 2) B, "
-                      "DECODE('X', 'Y', 1) C FROM DUAL");
+  db::Query& q = Open(
+      "SELECT DECODE(NULL, NULL, 'igual', 'diferente') A, DECODE('X', 'Y', 1, 2) B, "
+      "DECODE('X', 'Y', 1) C FROM DUAL");
   EXPECT_EQ(q.row(0).Text("A"), "igual");
   EXPECT_EQ(q.row(0).Text("B"), "2");
   EXPECT_TRUE(q.row(0)["C"].isNull());
@@ -189,8 +192,7 @@ TEST_F(OracleResults, DecimalCommaTextsGoIntoNumberColumns) {
   writer.Execute("INSERT INTO itens_logistica (cd_item_logistica, qtd) VALUES (1, '3,5')");
   writer.Execute("UPDATE ITENS_LOGISTICA I SET I.QTD = I.QTD + '1,25' WHERE I.CD_ITEM_LOGISTICA = '1'");
   EXPECT_EQ(Column("SELECT QTD FROM ITENS_LOGISTICA", "QTD"), Texts{"4,75"});
-  EXPECT_EQ(Column("SELECT TO_CHAR(QTD * 1000, 'FM999G999G990D90') T FROM ITENS_LOGISTICA", "T"),
-            Texts{"4.750,00"});
+  EXPECT_EQ(Column("SELECT TO_CHAR(QTD * 1000, 'FM999G999G990D90') T FROM ITENS_LOGISTICA", "T"), Texts{"4.750,00"});
 }
 
 TEST_F(OracleResults, SequencesGiveNewValuesEachCall) {
