@@ -1,5 +1,7 @@
 #include "lists/paged_list.h"
 
+#include <ctime>
+
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "db/value.h"
@@ -11,6 +13,20 @@ namespace {
 
 constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
 constexpr std::string_view kRowHead = " SELECT * ";
+
+// Today in the Brazilian short date form, by the server's clock.
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+  return text;
+}
+
+const std::vector<Fragment>& Chosen(const Fragment& choice, const std::string& value) {
+  return value == choice.value ? choice.then : choice.otherwise;
+}
 
 void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& args, std::string& sql) {
   for (const Fragment& fragment : fragments) {
@@ -24,6 +40,29 @@ void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& arg
       case Fragment::Kind::BareArg:
         sql += db::BareNumber(args.text(fragment.text));
         break;
+      case Fragment::Kind::Today:
+        sql += db::QuotedStr(TodayText());
+        break;
+      case Fragment::Kind::Choice:
+        AppendFragments(Chosen(fragment, args.text(fragment.text)), args, sql);
+        break;
+    }
+  }
+}
+
+// Refuses a call argument spliced bare that is no number, wherever the description splices it, so
+// that nothing runs for it; values a lookup brings are checked when the statement is built.
+void CheckBareArguments(const std::vector<Fragment>& fragments, const ListArgs& args) {
+  for (const Fragment& fragment : fragments) {
+    if (fragment.kind == Fragment::Kind::BareArg && args.has(fragment.text)) {
+      db::BareNumber(args.text(fragment.text));
+    } else if (fragment.kind == Fragment::Kind::Choice) {
+      if (args.has(fragment.text)) {
+        CheckBareArguments(Chosen(fragment, args.text(fragment.text)), args);
+      } else {
+        CheckBareArguments(fragment.then, args);
+        CheckBareArguments(fragment.otherwise, args);
+      }
     }
   }
 }
@@ -49,6 +88,21 @@ void Fill(const db::Query& query, std::size_t row, const std::vector<BoundField>
 }
 
 }  // namespace
+
+Fragment IfEquals(std::string_view argument, std::string_view value, std::vector<Fragment> then,
+                  std::vector<Fragment> otherwise) {
+  Fragment choice(Fragment::Kind::Choice, argument);
+  choice.value = value;
+  choice.then = std::move(then);
+  choice.otherwise = std::move(otherwise);
+  return choice;
+}
+
+std::vector<Fragment> Joined(std::initializer_list<std::vector<Fragment>> runs) {
+  std::vector<Fragment> joined;
+  for (const std::vector<Fragment>& run : runs) joined.insert(joined.end(), run.begin(), run.end());
+  return joined;
+}
 
 std::string KeyFilter(std::string_view column) { return " WHERE X." + std::string(column) + " IS NOT NULL) Z"; }
 
@@ -94,21 +148,54 @@ void ReadCount(session::TServerMethods1& module, const PagedList& list, const db
   }
 }
 
-// The row forms: per row its log line, then the element with its fields, the page constants and
-// the per-row work.
+// The nested statements of one call: one query each, reused row after row.
+class NestedQueries {
+ public:
+  NestedQueries(session::TServerMethods1& module, const std::vector<NestedRows>& nested) : nested_(nested) {
+    for (std::size_t i = 0; i < nested.size(); ++i) queries_.push_back(std::make_unique<db::Query>(module.FDConnection()));
+  }
+  void Fill(const db::Query& query, std::size_t row, transfer::List& result, transfer::Record& element) {
+    for (std::size_t i = 0; i < nested_.size(); ++i) {
+      const NestedRows& nested = nested_[i];
+      db::Query& rows = *queries_[i];
+      sql_.assign(nested.head);
+      sql_ += db::QuotedStr(db::RenderForDevice(query.at(row, query.ColumnIndex(nested.keyColumn))));
+      sql_ += nested.tail;
+      rows.Close();
+      rows.Open(sql_);
+      FillRows(rows, nested.fields, [&]() -> transfer::Record& { return result.add(element, nested.into); });
+    }
+  }
+
+ private:
+  const std::vector<NestedRows>& nested_;
+  std::vector<std::unique_ptr<db::Query>> queries_;
+  std::string sql_;
+};
+
+// The row forms: per row its log line, then the element with its fields, the page constants, the
+// nested statements and the per-row work.
 void ReadRows(session::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
               const std::vector<std::pair<transfer::TextField, std::string>>& constants, transfer::List& result) {
   const std::optional<std::size_t> nameColumn =
       list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
+  std::vector<std::pair<std::string_view, std::size_t>> more;
+  for (const TextColumn& piece : list.log.rowMore) more.emplace_back(piece.text, query.ColumnIndex(piece.column));
   const std::vector<BoundField> bound = Bind(query, list.fields);
+  NestedQueries nested(module, list.nested);
   std::string line;
   for (std::size_t row = 0; row < query.row_count(); ++row) {
     line.assign(list.log.rowPrefix);
     if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    for (const auto& [text, column] : more) {
+      line += text;
+      db::AppendForDevice(query.at(row, column), line);
+    }
     module.P_Gera_Log(line);
     transfer::Record& element = result.add();
     Fill(query, row, bound, element);
     for (const auto& [field, value] : constants) element.set(field, value);
+    nested.Fill(query, row, result, element);
     if (list.perRow) {
       RowContext context{module, args, query, row, result, element};
       list.perRow(context);
@@ -116,17 +203,44 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   }
 }
 
+// The call's arguments with the lookup's first row added under its column names.
+ListArgs WithLookup(db::Query& query, const PagedList& list, const ListArgs& args) {
+  std::string sql;
+  AppendFragments(list.lookup, args, sql);
+  query.Open(sql);
+  ListArgs extended = args;
+  for (std::size_t column = 0; column < query.column_count(); ++column) {
+    extended.texts.emplace_back(query.columns()[column].name,
+                                query.row_count() == 0 ? std::string() : db::RenderForDevice(query.at(0, column)));
+  }
+  query.Close();
+  return extended;
+}
+
 }  // namespace
 
 std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
   const Form form = list.paged ? args.form() : Form::All;
-  // Built before anything runs, so that an argument refused as a number stops the call at once.
-  const std::string statement = BuildStatement(list, args);
-  for (std::string_view line : list.log.opening) module.P_Gera_Log(line);
+  // Built, or at least checked, before anything runs, so that an argument refused as a number stops
+  // the call at once.
+  CheckBareArguments(list.lookup, args);
+  CheckBareArguments(list.body, args);
+  std::string statement = list.lookup.empty() ? BuildStatement(list, args) : std::string();
+  std::string line;
+  for (const LogLine& opening : list.log.opening) {
+    line.assign(opening.text);
+    if (!opening.argument.empty()) line += args.text(opening.argument);
+    module.P_Gera_Log(line);
+  }
 
   std::unique_ptr<transfer::List> result;
   {
     db::Query query(module.FDConnection());  // released on every path, errors included
+    std::optional<ListArgs> extended;
+    if (!list.lookup.empty()) {
+      extended = WithLookup(query, list, args);
+      statement = BuildStatement(list, *extended);
+    }
     std::vector<std::pair<transfer::TextField, std::string>> constants;
     if (form == Form::Page && list.pageConstants) {
       query.Open(list.pageConstants->statement);
@@ -136,13 +250,13 @@ std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const 
       query.Close();
     }
     query.Open(statement);
-    for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
+    for (std::string_view afterOpen : list.log.afterOpen) module.P_Gera_Log(afterOpen);
     if (query.row_count() > 0) {
       result = std::make_unique<transfer::List>(list.listClass);
       if (form == Form::Count) {
         ReadCount(module, list, query, *result);
       } else {
-        ReadRows(module, list, args, query, constants, *result);
+        ReadRows(module, list, extended ? *extended : args, query, constants, *result);
       }
     }
   }
