@@ -1,6 +1,10 @@
 #include "lists/paged_list.h"
 
+#include <algorithm>
 #include <ctime>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "db/query.h"
 #include "db/sql_text.h"
@@ -148,28 +152,95 @@ void ReadCount(session::TServerMethods1& module, const PagedList& list, const db
   }
 }
 
-// The nested statements of one call: one query each, reused row after row.
+// The nested statements of one call. Per row (the default): one query each, reused row after row.
+// Per page: each statement run before the rows are read, for the page's keys in runs of at most
+// kKeysPerStatement, its rows given to the elements by key in the order they come.
 class NestedQueries {
  public:
-  NestedQueries(session::TServerMethods1& module, const std::vector<NestedRows>& nested) : nested_(nested) {
-    for (std::size_t i = 0; i < nested.size(); ++i) queries_.push_back(std::make_unique<db::Query>(module.FDConnection()));
+  // Oracle takes at most 1000 expressions in an IN list.
+  static constexpr std::size_t kKeysPerStatement = 1000;
+
+  NestedQueries(session::TServerMethods1& module, const PagedList& list, const db::Query& query)
+      : module_(module), nested_(list.nested), byKey_(list.nested.size()) {
+    for (std::size_t i = 0; i < nested_.size(); ++i) {
+      queries_.push_back(std::make_unique<db::Query>(module.FDConnection()));
+      if (list.nestedPerPage) FetchPage(i, query);
+    }
+    perPage_ = list.nestedPerPage;
   }
+
   void Fill(const db::Query& query, std::size_t row, transfer::List& result, transfer::Record& element) {
     for (std::size_t i = 0; i < nested_.size(); ++i) {
       const NestedRows& nested = nested_[i];
+      const std::string key = db::RenderForDevice(query.at(row, query.ColumnIndex(nested.keyColumn)));
+      auto add = [&]() -> transfer::Record& { return result.add(element, nested.into); };
+      if (perPage_) {
+        const auto found = byKey_[i].find(key);
+        if (found == byKey_[i].end()) continue;
+        for (const auto& [page, pageRow] : found->second) {
+          transfer::Record& child = add();
+          lists::Fill(*pages_[page].query, pageRow, pages_[page].bound, child);
+        }
+        continue;
+      }
       db::Query& rows = *queries_[i];
       sql_.assign(nested.head);
-      sql_ += db::QuotedStr(db::RenderForDevice(query.at(row, query.ColumnIndex(nested.keyColumn))));
+      sql_ += db::QuotedStr(key);
       sql_ += nested.tail;
       rows.Close();
       rows.Open(sql_);
-      FillRows(rows, nested.fields, [&]() -> transfer::Record& { return result.add(element, nested.into); });
+      FillRows(rows, nested.fields, add);
     }
   }
 
  private:
+  struct Page {
+    std::unique_ptr<db::Query> query;
+    std::vector<BoundField> bound;
+  };
+
+  void FetchPage(std::size_t i, const db::Query& query) {
+    const NestedRows& nested = nested_[i];
+    const std::string_view head = nested.head;
+    const std::size_t equals = head.rfind('=');
+    if (equals == std::string_view::npos || head.find_first_not_of(' ', equals + 1) != std::string_view::npos) {
+      throw std::logic_error("a nested statement fetched per page must end its head with \"<key column> = \"");
+    }
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
+    const std::size_t keyColumn = query.ColumnIndex(nested.keyColumn);
+    for (std::size_t row = 0; row < query.row_count(); ++row) {
+      std::string key = db::RenderForDevice(query.at(row, keyColumn));
+      if (seen.insert(key).second) keys.push_back(std::move(key));
+    }
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
+      std::string sql(head.substr(0, equals));
+      sql += "IN (";
+      for (std::size_t k = first; k < std::min(keys.size(), first + kKeysPerStatement); ++k) {
+        if (k > first) sql += ", ";
+        sql += db::QuotedStr(keys[k]);
+      }
+      sql += ")";
+      sql += nested.tail;
+      Page page{std::make_unique<db::Query>(module_.FDConnection()), {}};
+      page.query->Open(sql);
+      if (page.query->row_count() == 0) continue;
+      page.bound = Bind(*page.query, nested.fields);
+      const std::size_t pageKey = page.query->ColumnIndex(nested.keyColumn);
+      for (std::size_t row = 0; row < page.query->row_count(); ++row) {
+        byKey_[i][db::RenderForDevice(page.query->at(row, pageKey))].emplace_back(pages_.size(), row);
+      }
+      pages_.push_back(std::move(page));
+    }
+  }
+
+  session::TServerMethods1& module_;
   const std::vector<NestedRows>& nested_;
+  bool perPage_ = false;
   std::vector<std::unique_ptr<db::Query>> queries_;
+  std::vector<Page> pages_;
+  // Per nested statement: key -> (page, row) in the order the rows came.
+  std::vector<std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>>> byKey_;
   std::string sql_;
 };
 
@@ -182,7 +253,7 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   std::vector<std::pair<std::string_view, std::size_t>> more;
   for (const TextColumn& piece : list.log.rowMore) more.emplace_back(piece.text, query.ColumnIndex(piece.column));
   const std::vector<BoundField> bound = Bind(query, list.fields);
-  NestedQueries nested(module, list.nested);
+  NestedQueries nested(module, list, query);
   std::string line;
   for (std::size_t row = 0; row < query.row_count(); ++row) {
     line.assign(list.log.rowPrefix);

@@ -167,6 +167,11 @@ struct PagedList {
   // splice them (Quoted("ID"), Bare("NIVEL_APROVACAO")) or choose by them (IfEquals).
   std::vector<Fragment> lookup;
   std::vector<NestedRows> nested;  // per row, in order, before perRow
+  // Fetch each nested statement once for the whole page (its head's final "<key> = " becomes
+  // "<key> IN (<the page's keys>)", at most 1000 keys a statement) instead of once per row; the
+  // elements get the same rows and the log the same lines. Only for nested statements whose rows
+  // do not depend on the other keys' rows (no analytic functions across rows, as the tiers have).
+  bool nestedPerPage = false;
   RowWork perRow;
 };
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "lists/paged_list.h"
+#include "sales/sales_methods.h"
 #include "sales_server.h"
+#include "session/server_methods.h"
+#include "transfer/converters.h"
 #include "transfer/schema.h"
 
 namespace {
@@ -193,6 +197,46 @@ TEST_F(Clients, AnOperatorCodeThatIsNoNumberIsRefused) {
   EXPECT_EQ(after.list->items()[0]->get(TCliente::FQtd_Registro), "4");
   liststest::ListAnswer table = CallList(*client_, "Cliente", kClientes, "8", "T");
   EXPECT_EQ(table.list->items()[0]->get(TCliente::FQtd_Registro), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's option of fetching the nested statements once per page answers the same JSON and
+// writes the same log lines as the statements per client, also beyond the 1000 keys one statement
+// takes, and for a client listed in two categories.
+TEST(ClientsNestedPerPage, SameAnswerAndLinesAsPerClient) {
+  auto server = salestest::StartServer();
+  server->erp().Exec(kClients);
+  server->erp().Exec(
+      "INSERT INTO cliente (cd_cliente, no_cliente, tp_cliente) SELECT g, 'C' || g, 'A' FROM generate_series(1000, 2100) g;"
+      "INSERT INTO cliente_categoria_operador (cd_operador, cd_categoria, cd_cliente, ao_mobile)"
+      "  SELECT 7, 1, g, 'S' FROM generate_series(1000, 2100) g;"
+      "INSERT INTO endereco (nreg, cd_cliente, ds_endereco, tp_endereco) SELECT g, g, 'Rua ' || g, 'E'"
+      "  FROM generate_series(1000, 2100, 3) g;"
+      "INSERT INTO contato (nreg, cd_cliente, no_contato) SELECT g, g, 'Contato ' || g FROM generate_series(1001, 2100, 2) g");
+  session::ModuleEnvironment environment;
+  const std::string database = server->erp().connection_string();
+  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+  session::TServerMethods1 module(std::move(environment));
+
+  lists::PagedList perPage = sales::ClienteList();
+  perPage.nestedPerPage = true;
+  for (const lists::ListArgs& args :
+       {lists::ListArgs{.vTipo = "", .texts = {{"vData", ""}, {"vCd_Operador", "7"}}},
+        lists::ListArgs{.vTipo = "I", .vInicio = 2, .vFim = 1105, .texts = {{"vData", ""}, {"vCd_Operador", "7"}}}}) {
+    const std::size_t before = liststest::LogTexts(*server).size();
+    const std::string perClient = transfer::toJSON(lists::RunList(module, sales::ClienteList(), args).get());
+    const std::vector<std::string> log = liststest::LogTexts(*server);
+    const std::vector<std::string> perClientLines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
+    const std::string once = transfer::toJSON(lists::RunList(module, perPage, args).get());
+    const std::vector<std::string> after = liststest::LogTexts(*server);
+    EXPECT_EQ(once, perClient) << args.vTipo;
+    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(log.size()), after.end()),
+              perClientLines);
+    EXPECT_GT(perClientLines.size(), 1100u);
+  }
 }
 
 }  // namespace
