@@ -99,10 +99,8 @@ int main(int argc, char** argv) {
   rpctest::HttpClient client(server.http());
   auto connection = server.erp().Connect();
 
-  session::ModuleEnvironment environment;
-  const std::string database = server.erp().connection_string();
-  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-  session::TServerMethods1 module(std::move(environment));
+  const std::unique_ptr<session::TServerMethods1> ownModule = server.SessionModule();
+  session::TServerMethods1& module = *ownModule;
 
   std::size_t bytes = 0;
   std::vector<double> nestedMs;  // the nested statements' share of each direct run

@@ -216,10 +216,7 @@ TEST(ClientsNestedPerPage, SameAnswerAndLinesAsPerClient) {
       "INSERT INTO endereco (nreg, cd_cliente, ds_endereco, tp_endereco) SELECT g, g, 'Rua ' || g, 'E'"
       "  FROM generate_series(1000, 2100, 3) g;"
       "INSERT INTO contato (nreg, cd_cliente, no_contato) SELECT g, g, 'Contato ' || g FROM generate_series(1001, 2100, 2) g");
-  session::ModuleEnvironment environment;
-  const std::string database = server->erp().connection_string();
-  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-  session::TServerMethods1 module(std::move(environment));
+  const std::unique_ptr<session::TServerMethods1> module = server->SessionModule();
 
   lists::PagedList perPage = sales::ClienteList();
   perPage.nestedPerPage = true;
@@ -227,10 +224,10 @@ TEST(ClientsNestedPerPage, SameAnswerAndLinesAsPerClient) {
        {lists::ListArgs{.vTipo = "", .texts = {{"vData", ""}, {"vCd_Operador", "7"}}},
         lists::ListArgs{.vTipo = "I", .vInicio = 2, .vFim = 1105, .texts = {{"vData", ""}, {"vCd_Operador", "7"}}}}) {
     const std::size_t before = liststest::LogTexts(*server).size();
-    const std::string perClient = transfer::toJSON(lists::RunList(module, sales::ClienteList(), args).get());
+    const std::string perClient = transfer::toJSON(lists::RunList(*module, sales::ClienteList(), args).get());
     const std::vector<std::string> log = liststest::LogTexts(*server);
     const std::vector<std::string> perClientLines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
-    const std::string once = transfer::toJSON(lists::RunList(module, perPage, args).get());
+    const std::string once = transfer::toJSON(lists::RunList(*module, perPage, args).get());
     const std::vector<std::string> after = liststest::LogTexts(*server);
     EXPECT_EQ(once, perClient) << args.vTipo;
     EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(log.size()), after.end()),
