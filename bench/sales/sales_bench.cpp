@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
         [&](std::size_t row, transfer::Record& element) {
           const auto start = std::chrono::steady_clock::now();
           for (const lists::NestedRows& rows : list.nested) {
-            nested.Open(std::string(rows.head) + db::QuotedStr(query.row(row).Text(rows.keyColumn)) + std::string(rows.tail));
+            nested.Open(std::string(rows.head) + db::QuotedStr(query.row(row).Text(rows.keyColumn)) +
+                        std::string(rows.tail));
             lists::FillRows(nested, rows.fields, [&]() -> transfer::Record& { return result.add(element, rows.into); });
           }
           nestedTime += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -149,14 +150,16 @@ int main(int argc, char** argv) {
     for (std::size_t row = 0; row < query.row_count(); ++row) codes.push_back(query.row(row).Text("CD_CLIENTE"));
     transfer::List result(list.listClass);
     std::vector<transfer::Record*> elements;
-    lists::FillRows(query, list.fields, [&]() -> transfer::Record& { return result.add(); },
-                    [&](std::size_t, transfer::Record& element) { elements.push_back(&element); });
+    lists::FillRows(
+        query, list.fields, [&]() -> transfer::Record& { return result.add(); },
+        [&](std::size_t, transfer::Record& element) { elements.push_back(&element); });
     for (const lists::NestedRows& rows : list.nested) {
       db::Query nested(*connection);
       nested.Open(ForAll(rows, codes));
       std::multimap<std::string, std::size_t> byCode;
       const std::size_t key = nested.ColumnIndex(rows.keyColumn);
-      for (std::size_t row = 0; row < nested.row_count(); ++row) byCode.emplace(db::RenderForDevice(nested.at(row, key)), row);
+      for (std::size_t row = 0; row < nested.row_count(); ++row)
+        byCode.emplace(db::RenderForDevice(nested.at(row, key)), row);
       for (std::size_t i = 0; i < elements.size(); ++i) {
         auto [from, to] = byCode.equal_range(codes[i]);
         for (auto it = from; it != to; ++it) {

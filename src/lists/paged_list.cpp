@@ -142,7 +142,8 @@ void FillRows(const db::Query& query, const std::vector<ColumnField>& fields,
 namespace {
 
 // The count form: one element per row (COUNT gives one), only the count field set.
-void ReadCount(session::TServerMethods1& module, const PagedList& list, const db::Query& query, transfer::List& result) {
+void ReadCount(session::TServerMethods1& module, const PagedList& list, const db::Query& query,
+               transfer::List& result) {
   const std::size_t qtd = query.ColumnIndex("QTD");
   for (std::size_t row = 0; row < query.row_count(); ++row) {
     std::string count = db::RenderForDevice(query.at(row, qtd));

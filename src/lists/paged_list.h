@@ -65,7 +65,7 @@ struct Fragment {
   std::vector<Fragment> then;       // a choice: the pieces when the argument equals `value`
   std::vector<Fragment> otherwise;  // a choice: the pieces otherwise
 
-  Fragment(const char* sql) : text(sql) {}         // NOLINT: a literal is SQL text
+  Fragment(const char* sql) : text(sql) {}             // NOLINT: a literal is SQL text
   Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
   Fragment(Kind k, std::string_view t) : kind(k), text(t) {}
 };

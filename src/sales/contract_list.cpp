@@ -74,8 +74,8 @@ std::vector<lists::Fragment> ContractBody() {
   for (const ItemType& type : ItemTypes()) {
     for (const bool standard : {false, true}) {
       const Run branch = lists::Joined(
-          {{type.head, "        C.NREG, ", "        I.CD_ITEM, ", "        I.FORMA_VL, ", "        NVL(I.VALOR, 0) VALOR, ",
-            "        C.AO_PERMITE_ALTERACAO_PED, "},
+          {{type.head, "        C.NREG, ", "        I.CD_ITEM, ", "        I.FORMA_VL, ",
+            "        NVL(I.VALOR, 0) VALOR, ", "        C.AO_PERMITE_ALTERACAO_PED, "},
            standard ? Run{"        CL.CD_CLIENTE, ", "        'P' TIPO_CONTRATO "}
                     : Run{"        C.CD_CLIENTE, ", "        'C' TIPO_CONTRATO "},
            standard ? type.standardTables : type.clientTables, type.itemJoin, {"    AND I.CD_CONTRATO = C.NREG "},

@@ -126,12 +126,14 @@ TEST_F(Catalogue, ServicesOfTheReleasedIndexesPricedForThePrivateInsurer) {
   EXPECT_EQ(Column(*answer.list, TServico::FCd_Servico), (std::vector<std::string>{"101", "100", "200"}));
   EXPECT_EQ(Column(*answer.list, TServico::FDs_Servico), (std::vector<std::string>{"Avaliação", "Visita", "Montagem"}));
   EXPECT_EQ(Column(*answer.list, TServico::FCd_Indice), (std::vector<std::string>{"1", "1", "2"}));
-  EXPECT_EQ(Column(*answer.list, TServico::FDs_Indice), (std::vector<std::string>{"Consulta", "Consulta", "Instalação"}));
+  EXPECT_EQ(Column(*answer.list, TServico::FDs_Indice),
+            (std::vector<std::string>{"Consulta", "Consulta", "Instalação"}));
   EXPECT_EQ(Column(*answer.list, TServico::FValor), (std::vector<std::string>{"150,50", "150,50", "80"}));
   // The closing line names products and has 30 dashes.
-  EXPECT_EQ(LogFrom(*server_, "Obtendo serviço: Avaliação"),
-            (std::vector<std::string>{"Obtendo serviço: Avaliação", "Obtendo serviço: Visita", "Obtendo serviço: Montagem",
-                                      "Produto - Processo Finalizado.", std::string(30, '-')}));
+  EXPECT_EQ(
+      LogFrom(*server_, "Obtendo serviço: Avaliação"),
+      (std::vector<std::string>{"Obtendo serviço: Avaliação", "Obtendo serviço: Visita", "Obtendo serviço: Montagem",
+                                "Produto - Processo Finalizado.", std::string(30, '-')}));
 
   server_->erp().Exec("UPDATE parametros SET cd_seguradora_particular = NULL");
   liststest::ListAnswer none = CallList(*client_, "Servico", transfer::TListaServico::Class, "1", "");
@@ -151,14 +153,30 @@ struct CatalogueCase {
 
 const std::vector<CatalogueCase>& Cases() {
   static const std::vector<CatalogueCase> cases{
-      {"Produto", transfer::TListaProduto::Class, TProduto::FQtd_Registro, TProduto::FCd_Produto,
-       "Preparando para receber produtos. Total: ", {"P01", "P03", "P07"}},
-      {"Grupo_Produto", transfer::TListaGrupo_Produto::Class, TGrupo::FQtd_Registro, TGrupo::FCd_Grupo,
-       "Preparando para receber grupo. Total: ", {"10", "30", "20"}},
-      {"Estoque", transfer::TListaEstoque::Class, TEstoque::FQtd_Registro, TEstoque::FCd_Produto,
-       "Preparando para receber estoque. Total: ", {"P01", "P07", "P03", "P02"}},
-      {"Servico", transfer::TListaServico::Class, TServico::FQtd_Registro, TServico::FCd_Servico,
-       "Preparando para receber serviços. Total: ", {"101", "100", "200"}},
+      {"Produto",
+       transfer::TListaProduto::Class,
+       TProduto::FQtd_Registro,
+       TProduto::FCd_Produto,
+       "Preparando para receber produtos. Total: ",
+       {"P01", "P03", "P07"}},
+      {"Grupo_Produto",
+       transfer::TListaGrupo_Produto::Class,
+       TGrupo::FQtd_Registro,
+       TGrupo::FCd_Grupo,
+       "Preparando para receber grupo. Total: ",
+       {"10", "30", "20"}},
+      {"Estoque",
+       transfer::TListaEstoque::Class,
+       TEstoque::FQtd_Registro,
+       TEstoque::FCd_Produto,
+       "Preparando para receber estoque. Total: ",
+       {"P01", "P07", "P03", "P02"}},
+      {"Servico",
+       transfer::TListaServico::Class,
+       TServico::FQtd_Registro,
+       TServico::FCd_Servico,
+       "Preparando para receber serviços. Total: ",
+       {"101", "100", "200"}},
   };
   return cases;
 }

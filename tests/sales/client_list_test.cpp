@@ -64,9 +64,10 @@ std::vector<std::string> Addresses(const transfer::Record& cliente) {
   std::vector<std::string> rows;
   for (const transfer::Record* e : cliente.items(TCliente::FEnderecoCliente)) {
     rows.push_back(e->get(TEndereco::FCd_Endereco) + "|" + e->get(TEndereco::FCd_Cliente) + "|" +
-                   e->get(TEndereco::FDs_Endereco) + "|" + e->get(TEndereco::FBairro) + "|" + e->get(TEndereco::FCidade) +
-                   "|" + e->get(TEndereco::FCEP) + "|" + e->get(TEndereco::FEstado) + "|" + e->get(TEndereco::FPonto_Ref) +
-                   "|" + e->get(TEndereco::FTp_Endereco) + "|" + e->get(TEndereco::FDs_Tipo_Endereco));
+                   e->get(TEndereco::FDs_Endereco) + "|" + e->get(TEndereco::FBairro) + "|" +
+                   e->get(TEndereco::FCidade) + "|" + e->get(TEndereco::FCEP) + "|" + e->get(TEndereco::FEstado) + "|" +
+                   e->get(TEndereco::FPonto_Ref) + "|" + e->get(TEndereco::FTp_Endereco) + "|" +
+                   e->get(TEndereco::FDs_Tipo_Endereco));
   }
   std::sort(rows.begin(), rows.end());  // the statement imposes no order
   return rows;
@@ -110,9 +111,8 @@ TEST_F(Clients, EveryClientOncePerCategoryWithAddressesAndContacts) {
   EXPECT_EQ(maria.get(TCliente::FTabela_Preco), "2");
   EXPECT_EQ(maria.get(TCliente::FLimite_Desconto), "12,5");
   EXPECT_EQ(maria.get(TCliente::FQtd_Registro), "");
-  EXPECT_EQ(Addresses(maria),
-            (std::vector<std::string>{"501|20|Rua A, 10|Centro|Campinas|13000-000|SP|Praça|E|Entrega",
-                                      "502|20|Rua B|Vila|Campinas|13001-000|SP||C|Cobrança"}));
+  EXPECT_EQ(Addresses(maria), (std::vector<std::string>{"501|20|Rua A, 10|Centro|Campinas|13000-000|SP|Praça|E|Entrega",
+                                                        "502|20|Rua B|Vila|Campinas|13001-000|SP||C|Cobrança"}));
   EXPECT_EQ(Contacts(maria), (std::vector<std::string>{"601|20|João|5555|12|j@x.br", "602|20|Rita|||"}));
   EXPECT_EQ(Addresses(*answer.list->items()[2]), Addresses(maria)) << "the same client in its other category";
 
@@ -166,7 +166,8 @@ TEST_F(Clients, AnOperatorWithoutClientsGetsTheFinalConsumerOrNothing) {
   EXPECT_EQ(only.list->items()[0]->get(TCliente::FConsumidorFinal), "S");
 
   for (const char* consumidor : {"", "999"}) {
-    server_->erp().Exec(std::string("UPDATE parametro SET valor = '") + consumidor + "' WHERE chave = 'COD_CLIENTE_CONSUMIDOR'");
+    server_->erp().Exec(std::string("UPDATE parametro SET valor = '") + consumidor +
+                        "' WHERE chave = 'COD_CLIENTE_CONSUMIDOR'");
     liststest::ListAnswer none = CallList(*client_, "Cliente", kClientes, "8", "I", 1, 20);
     ASSERT_EQ(none.status, 200) << none.body;
     EXPECT_FALSE(none.list) << consumidor;

@@ -43,18 +43,18 @@ constexpr const char* kContracts =
 std::vector<std::string> Rows(const transfer::List& list) {
   std::vector<std::string> rows;
   for (const transfer::Record* e : list.items()) {
-    rows.push_back(e->get(TContrato::FTipo_Item) + "|" + e->get(TContrato::FNreg) + "|" + e->get(TContrato::FCd_Produto) +
-                   "|" + e->get(TContrato::FForma_Vl) + "|" + e->get(TContrato::FValor) + "|" +
-                   e->get(TContrato::FAlteraValor) + "|" + e->get(TContrato::FCd_Cliente) + "|" +
-                   e->get(TContrato::FTp_Contrato));
+    rows.push_back(e->get(TContrato::FTipo_Item) + "|" + e->get(TContrato::FNreg) + "|" +
+                   e->get(TContrato::FCd_Produto) + "|" + e->get(TContrato::FForma_Vl) + "|" +
+                   e->get(TContrato::FValor) + "|" + e->get(TContrato::FAlteraValor) + "|" +
+                   e->get(TContrato::FCd_Cliente) + "|" + e->get(TContrato::FTp_Contrato));
   }
   return rows;
 }
 
 // By contract, then item type, item, client and kind of contract.
-const std::vector<std::string> kExpected{
-    "G|1|10|P|5|S|10|C", "G|1|10|P|2|N|11|P", "L|1|7|V|3|S|10|C",   "P|1|1001|V|9,9|S|10|C",
-    "P|1|1001|V|8|N|11|P", "P|1|9999|V|1|S|10|C", "S|1|500|P|0|S|10|C"};
+const std::vector<std::string> kExpected{"G|1|10|P|5|S|10|C",     "G|1|10|P|2|N|11|P",   "L|1|7|V|3|S|10|C",
+                                         "P|1|1001|V|9,9|S|10|C", "P|1|1001|V|8|N|11|P", "P|1|9999|V|1|S|10|C",
+                                         "S|1|500|P|0|S|10|C"};
 
 TEST(ContractPrices, ItemsOfValidContractsForTheOperatorsClients) {
   auto server = salestest::StartServer();

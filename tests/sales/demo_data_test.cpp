@@ -12,7 +12,8 @@ namespace {
 TEST(DemoData, AnswersEverySalesListWithTheDocumentedCounts) {
   auto server = salestest::StartServer();
   std::vector<std::filesystem::path> files;
-  for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
+  for (const auto& file :
+       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
     if (file.path().extension() == ".sql") files.push_back(file.path());
   }
   std::sort(files.begin(), files.end());

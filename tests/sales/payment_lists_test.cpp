@@ -57,9 +57,8 @@ class Payments : public ::testing::Test {
   std::unique_ptr<rpctest::HttpClient> client_;
 };
 
-const std::vector<std::string> kOperator1{
-    "10|1|Boleto|V|1|30 dias", "|1|Boleto||1|30 dias", "10|2|Cartão|C||",
-    "1|4|Dinheiro|V|3|À vista", "|4|Dinheiro||3|À vista"};
+const std::vector<std::string> kOperator1{"10|1|Boleto|V|1|30 dias", "|1|Boleto||1|30 dias", "10|2|Cartão|C||",
+                                          "1|4|Dinheiro|V|3|À vista", "|4|Dinheiro||3|À vista"};
 
 TEST_F(Payments, ClientFormsAndGenericPairsOfTheDefaultCompanyNotExpired) {
   liststest::ListAnswer answer = CallList(*client_, "Pagamento", kPagamentos, "1", "");
@@ -109,7 +108,8 @@ TEST_F(Payments, WithoutADefaultCompanyNothingPasses) {
   }
   // Company 2 by default: the client form of type 1 (company 1) no longer passes; forms without a
   // type and types without a company still do.
-  server_->erp().Exec("UPDATE operador_empresa SET padrao = CASE id WHEN 2 THEN 'S' ELSE 'N' END WHERE cd_operador = 1");
+  server_->erp().Exec(
+      "UPDATE operador_empresa SET padrao = CASE id WHEN 2 THEN 'S' ELSE 'N' END WHERE cd_operador = 1");
   liststest::ListAnswer answer = CallList(*client_, "Pagamento", kPagamentos, "1", "");
   ASSERT_EQ(answer.status, 200) << answer.body;
   ASSERT_TRUE(answer.list);
@@ -128,12 +128,13 @@ TEST(CancelReasons, AllReasonsByDescriptionThenCodeWithTheDateInTheOpeningLine) 
   ASSERT_EQ(all.status, 200) << all.body;
   ASSERT_TRUE(all.list);
   EXPECT_EQ(Column(*all.list, TStatusCancela::FCd_Motivo), (std::vector<std::string>{"1", "3", "2"}));
-  EXPECT_EQ(Column(*all.list, TStatusCancela::FDs_Motivo), (std::vector<std::string>{"Desistência", "Desistência", "Preço"}));
+  EXPECT_EQ(Column(*all.list, TStatusCancela::FDs_Motivo),
+            (std::vector<std::string>{"Desistência", "Desistência", "Preço"}));
   EXPECT_EQ(LogFrom(*server, "Inicializando status cancela - Data: 01/02/2026"),
-            (std::vector<std::string>{"Inicializando status cancela - Data: 01/02/2026",
-                                      "Obtendo status de cancelamento: Desistência",
-                                      "Obtendo status de cancelamento: Desistência", "Obtendo status de cancelamento: Preço",
-                                      "Status de cancelamento - Processo Finalizado.", std::string(28, '-')}));
+            (std::vector<std::string>{
+                "Inicializando status cancela - Data: 01/02/2026", "Obtendo status de cancelamento: Desistência",
+                "Obtendo status de cancelamento: Desistência", "Obtendo status de cancelamento: Preço",
+                "Status de cancelamento - Processo Finalizado.", std::string(28, '-')}));
 
   liststest::ListAnswer count = CallList(client, "StatusCancela", kList, "", "T", 0, 0, "x'y");
   ASSERT_EQ(count.status, 200) << count.body;

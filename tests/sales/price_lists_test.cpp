@@ -65,7 +65,8 @@ TEST_F(PriceTables, WhatEachOperatorMayApplyToday) {
     ASSERT_TRUE(count.list);
     EXPECT_EQ(count.list->items()[0]->get(TTabela::FQtd_Registro), std::to_string(c.items.size()));
     const int total = static_cast<int>(c.items.size());
-    EXPECT_EQ(salestest::Paged(*client_, "Tabela_Preco", kTabelas, c.operador, TTabela::FNreg_Itens, total, 1), c.items);
+    EXPECT_EQ(salestest::Paged(*client_, "Tabela_Preco", kTabelas, c.operador, TTabela::FNreg_Itens, total, 1),
+              c.items);
   }
 
   liststest::ListAnswer answer = CallList(*client_, "Tabela_Preco", kTabelas, "1", "I", 1, 1, "31/12/1999");
@@ -90,7 +91,8 @@ TEST_F(PriceTables, WhatEachOperatorMayApplyToday) {
 
 TEST_F(PriceTables, WithoutTheParameterTheListIsEmpty) {
   for (const char* valor : {"N", ""}) {
-    server_->erp().Exec(std::string("UPDATE parametro SET valor = '") + valor + "' WHERE chave = 'AO_UTILIZA_TABELA_PRECO'");
+    server_->erp().Exec(std::string("UPDATE parametro SET valor = '") + valor +
+                        "' WHERE chave = 'AO_UTILIZA_TABELA_PRECO'");
     liststest::ListAnswer none = CallList(*client_, "Tabela_Preco", kTabelas, "2", "I", 1, 50);
     ASSERT_EQ(none.status, 200) << none.body;
     EXPECT_FALSE(none.list) << valor;
@@ -136,8 +138,8 @@ constexpr const char* kTiers =
 std::vector<std::string> Tiers(const transfer::Record& produto) {
   std::vector<std::string> tiers;
   for (const transfer::Record* t : produto.items(TEscalonado::FEscalonadoItens)) {
-    tiers.push_back(t->get(TItem::FCd_Escalonado) + "|" + t->get(TItem::FQtd_Minima) + "-" + t->get(TItem::FQtd_Maxima) +
-                    "|" + t->get(TItem::FValor));
+    tiers.push_back(t->get(TItem::FCd_Escalonado) + "|" + t->get(TItem::FQtd_Minima) + "-" +
+                    t->get(TItem::FQtd_Maxima) + "|" + t->get(TItem::FValor));
     EXPECT_TRUE(t->items(TItem::FEscalonadoItens).empty());
   }
   return tiers;
