@@ -19,6 +19,13 @@ const std::string& ListArgs::text(std::string_view name) const {
   throw std::logic_error("list statement names an argument the method does not take: " + std::string(name));
 }
 
+bool ListArgs::has(std::string_view name) const {
+  for (const auto& [argument, value] : texts) {
+    if (argument == name) return true;
+  }
+  return false;
+}
+
 ListArgs ListArgs::FromCall(const rpc::Call& call) {
   ListArgs args;
   for (const rpc::ArgSpec& arg : call.method().args) {

@@ -28,6 +28,7 @@ struct ListArgs {
   // The named text argument; throws std::logic_error when the call has none of that name (a list
   // definition that names an argument its method does not take).
   const std::string& text(std::string_view name) const;
+  bool has(std::string_view name) const;
 
   // Every text argument of the call by its published name; vTipo, vInicio and vFim when the
   // method has them.

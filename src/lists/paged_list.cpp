@@ -1,5 +1,11 @@
 #include "lists/paged_list.h"
 
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "db/value.h"
@@ -11,6 +17,20 @@ namespace {
 
 constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
 constexpr std::string_view kRowHead = " SELECT * ";
+
+// Today in the Brazilian short date form, by the server's clock.
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+  return text;
+}
+
+const std::vector<Fragment>& Chosen(const Fragment& choice, const std::string& value) {
+  return value == choice.value ? choice.then : choice.otherwise;
+}
 
 void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& args, std::string& sql) {
   for (const Fragment& fragment : fragments) {
@@ -24,6 +44,29 @@ void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& arg
       case Fragment::Kind::BareArg:
         sql += db::BareNumber(args.text(fragment.text));
         break;
+      case Fragment::Kind::Today:
+        sql += db::QuotedStr(TodayText());
+        break;
+      case Fragment::Kind::Choice:
+        AppendFragments(Chosen(fragment, args.text(fragment.text)), args, sql);
+        break;
+    }
+  }
+}
+
+// Refuses a call argument spliced bare that is no number, wherever the description splices it, so
+// that nothing runs for it; values a lookup brings are checked when the statement is built.
+void CheckBareArguments(const std::vector<Fragment>& fragments, const ListArgs& args) {
+  for (const Fragment& fragment : fragments) {
+    if (fragment.kind == Fragment::Kind::BareArg && args.has(fragment.text)) {
+      db::BareNumber(args.text(fragment.text));
+    } else if (fragment.kind == Fragment::Kind::Choice) {
+      if (args.has(fragment.text)) {
+        CheckBareArguments(Chosen(fragment, args.text(fragment.text)), args);
+      } else {
+        CheckBareArguments(fragment.then, args);
+        CheckBareArguments(fragment.otherwise, args);
+      }
     }
   }
 }
@@ -49,6 +92,21 @@ void Fill(const db::Query& query, std::size_t row, const std::vector<BoundField>
 }
 
 }  // namespace
+
+Fragment IfEquals(std::string_view argument, std::string_view value, std::vector<Fragment> then,
+                  std::vector<Fragment> otherwise) {
+  Fragment choice(Fragment::Kind::Choice, argument);
+  choice.value = value;
+  choice.then = std::move(then);
+  choice.otherwise = std::move(otherwise);
+  return choice;
+}
+
+std::vector<Fragment> Joined(std::initializer_list<std::vector<Fragment>> runs) {
+  std::vector<Fragment> joined;
+  for (const std::vector<Fragment>& run : runs) joined.insert(joined.end(), run.begin(), run.end());
+  return joined;
+}
 
 std::string KeyFilter(std::string_view column) { return " WHERE X." + std::string(column) + " IS NOT NULL) Z"; }
 
@@ -95,21 +153,121 @@ void ReadCount(session::TServerMethods1& module, const PagedList& list, const db
   }
 }
 
-// The row forms: per row its log line, then the element with its fields, the page constants and
-// the per-row work.
+// The nested statements of one call. Per row (the default): one query each, reused row after row.
+// Per page: each statement run before the rows are read, for the page's keys in runs of at most
+// kKeysPerStatement, its rows given to the elements by key in the order they come.
+class NestedQueries {
+ public:
+  // Oracle takes at most 1000 expressions in an IN list.
+  static constexpr std::size_t kKeysPerStatement = 1000;
+
+  NestedQueries(session::TServerMethods1& module, const PagedList& list, const db::Query& query)
+      : module_(module), nested_(list.nested), byKey_(list.nested.size()) {
+    for (std::size_t i = 0; i < nested_.size(); ++i) {
+      queries_.push_back(std::make_unique<db::Query>(module.FDConnection()));
+      if (list.nestedPerPage) FetchPage(i, query);
+    }
+    perPage_ = list.nestedPerPage;
+  }
+
+  void Fill(const db::Query& query, std::size_t row, transfer::List& result, transfer::Record& element) {
+    for (std::size_t i = 0; i < nested_.size(); ++i) {
+      const NestedRows& nested = nested_[i];
+      const std::string key = db::RenderForDevice(query.at(row, query.ColumnIndex(nested.keyColumn)));
+      auto add = [&]() -> transfer::Record& { return result.Add(element, nested.into); };
+      if (perPage_) {
+        const auto found = byKey_[i].find(key);
+        if (found == byKey_[i].end()) continue;
+        for (const auto& [page, pageRow] : found->second) {
+          transfer::Record& child = add();
+          lists::Fill(*pages_[page].query, pageRow, pages_[page].bound, child);
+        }
+        continue;
+      }
+      db::Query& rows = *queries_[i];
+      sql_.assign(nested.head);
+      sql_ += db::QuotedStr(key);
+      sql_ += nested.tail;
+      rows.Close();
+      rows.Open(sql_);
+      FillRows(rows, nested.fields, add);
+    }
+  }
+
+ private:
+  struct Page {
+    std::unique_ptr<db::Query> query;
+    std::vector<BoundField> bound;
+  };
+
+  void FetchPage(std::size_t i, const db::Query& query) {
+    const NestedRows& nested = nested_[i];
+    const std::string_view head = nested.head;
+    const std::size_t equals = head.rfind('=');
+    if (equals == std::string_view::npos || head.find_first_not_of(' ', equals + 1) != std::string_view::npos) {
+      throw std::logic_error("a nested statement fetched per page must end its head with \"<key column> = \"");
+    }
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
+    const std::size_t keyColumn = query.ColumnIndex(nested.keyColumn);
+    for (std::size_t row = 0; row < query.rowCount(); ++row) {
+      std::string key = db::RenderForDevice(query.at(row, keyColumn));
+      if (seen.insert(key).second) keys.push_back(std::move(key));
+    }
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
+      std::string sql(head.substr(0, equals));
+      sql += "IN (";
+      for (std::size_t k = first; k < std::min(keys.size(), first + kKeysPerStatement); ++k) {
+        if (k > first) sql += ", ";
+        sql += db::QuotedStr(keys[k]);
+      }
+      sql += ")";
+      sql += nested.tail;
+      Page page{std::make_unique<db::Query>(module_.FDConnection()), {}};
+      page.query->Open(sql);
+      if (page.query->rowCount() == 0) continue;
+      page.bound = Bind(*page.query, nested.fields);
+      const std::size_t pageKey = page.query->ColumnIndex(nested.keyColumn);
+      for (std::size_t row = 0; row < page.query->rowCount(); ++row) {
+        byKey_[i][db::RenderForDevice(page.query->at(row, pageKey))].emplace_back(pages_.size(), row);
+      }
+      pages_.push_back(std::move(page));
+    }
+  }
+
+  session::TServerMethods1& module_;
+  const std::vector<NestedRows>& nested_;
+  bool perPage_ = false;
+  std::vector<std::unique_ptr<db::Query>> queries_;
+  std::vector<Page> pages_;
+  // Per nested statement: key -> (page, row) in the order the rows came.
+  std::vector<std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>>> byKey_;
+  std::string sql_;
+};
+
+// The row forms: per row its log line, then the element with its fields, the page constants, the
+// nested statements and the per-row work.
 void ReadRows(session::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
               const std::vector<std::pair<transfer::TextField, std::string>>& constants, transfer::List& result) {
   const std::optional<std::size_t> nameColumn =
       list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
+  std::vector<std::pair<std::string_view, std::size_t>> more;
+  for (const TextColumn& piece : list.log.rowMore) more.emplace_back(piece.text, query.ColumnIndex(piece.column));
   const std::vector<BoundField> bound = Bind(query, list.fields);
+  NestedQueries nested(module, list, query);
   std::string line;
   for (std::size_t row = 0; row < query.rowCount(); ++row) {
     line.assign(list.log.rowPrefix);
     if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    for (const auto& [text, column] : more) {
+      line += text;
+      db::AppendForDevice(query.at(row, column), line);
+    }
     module.P_Gera_Log(line);
     transfer::Record& element = result.Add();
     Fill(query, row, bound, element);
     for (const auto& [field, value] : constants) element.Set(field, value);
+    nested.Fill(query, row, result, element);
     if (list.perRow) {
       RowContext context{module, args, query, row, result, element};
       list.perRow(context);
@@ -117,17 +275,44 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   }
 }
 
+// The call's arguments with the lookup's first row added under its column names.
+ListArgs WithLookup(db::Query& query, const PagedList& list, const ListArgs& args) {
+  std::string sql;
+  AppendFragments(list.lookup, args, sql);
+  query.Open(sql);
+  ListArgs extended = args;
+  for (std::size_t column = 0; column < query.columnCount(); ++column) {
+    extended.texts.emplace_back(query.columns()[column].name,
+                                query.rowCount() == 0 ? std::string() : db::RenderForDevice(query.at(0, column)));
+  }
+  query.Close();
+  return extended;
+}
+
 }  // namespace
 
 std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
   const Form form = list.paged ? args.form() : Form::All;
-  // Built before anything runs, so that an argument refused as a number stops the call at once.
-  const std::string statement = BuildStatement(list, args);
-  for (std::string_view line : list.log.opening) module.P_Gera_Log(line);
+  // Built, or at least checked, before anything runs, so that an argument refused as a number stops
+  // the call at once.
+  CheckBareArguments(list.lookup, args);
+  CheckBareArguments(list.body, args);
+  std::string statement = list.lookup.empty() ? BuildStatement(list, args) : std::string();
+  std::string line;
+  for (const LogLine& opening : list.log.opening) {
+    line.assign(opening.text);
+    if (!opening.argument.empty()) line += args.text(opening.argument);
+    module.P_Gera_Log(line);
+  }
 
   std::unique_ptr<transfer::List> result;
   {
     db::Query query(module.FDConnection());  // released on every path, errors included
+    std::optional<ListArgs> extended;
+    if (!list.lookup.empty()) {
+      extended = WithLookup(query, list, args);
+      statement = BuildStatement(list, *extended);
+    }
     std::vector<std::pair<transfer::TextField, std::string>> constants;
     if (form == Form::Page && list.pageConstants) {
       query.Open(list.pageConstants->statement);
@@ -137,13 +322,13 @@ std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const 
       query.Close();
     }
     query.Open(statement);
-    for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
+    for (std::string_view afterOpen : list.log.afterOpen) module.P_Gera_Log(afterOpen);
     if (query.rowCount() > 0) {
       result = std::make_unique<transfer::List>(list.listClass);
       if (form == Form::Count) {
         ReadCount(module, list, query, *result);
       } else {
-        ReadRows(module, list, args, query, constants, *result);
+        ReadRows(module, list, extended ? *extended : args, query, constants, *result);
       }
     }
   }

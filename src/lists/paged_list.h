@@ -11,10 +11,11 @@
 // (" FROM (SELECT ROWNUM LINHA, X.* FROM (<inner statement> ) X ") and the key filter drops the rows
 // whose key column is null (" WHERE X.CD_MODULO IS NOT NULL) Z").
 //
-// The runner (RunList) logs the opening lines, opens the statement on the session's connection
-// (all rows fetched at once), logs the after-open lines, and when there are rows fills one element
-// per row: in the count form only the count field, from QTD, with the line "<countPrefix><QTD>"; in
-// the row forms the mapped fields, with the line "<rowPrefix><name column>", then the per-row work.
+// The runner (RunList) logs the opening lines, runs the lookup statement when the list has one,
+// opens the statement on the session's connection (all rows fetched at once), logs the after-open
+// lines, and when there are rows fills one element per row: in the count form only the count
+// field, from QTD, with the line "<countPrefix><QTD>"; in the row forms the mapped fields, with the
+// line "<rowPrefix><name column>..." then the nested statements and the per-row work.
 // It releases the query, logs the closing line and the dashes, and returns the list, or no list
 // when the statement gave no rows (the count form always gives one). A database error leaves the
 // runner as it is, after the query is released, without the closing lines.
@@ -31,9 +32,10 @@
 //       .log = {.opening = {"ListaModulo - Criando Querys"}, .countPrefix = "...", ...},
 //   };
 //
-// Device values enter a statement only through Quoted(name) (a quoted SQL text) or Bare(name) (a
-// checked number literal); vInicio and vFim enter as decimal integers.
+// Device and database values enter a statement only through Quoted(name) (a quoted SQL text) or
+// Bare(name) (a checked number literal); vInicio and vFim enter as decimal integers.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,11 +55,15 @@ class TServerMethods1;
 
 namespace lists {
 
-// One piece of a statement: SQL text as written, or a text argument of the call spliced in.
+// One piece of a statement: SQL text as written, a text argument of the call spliced in, the
+// server's date, or a choice between two runs of pieces.
 struct Fragment {
-  enum class Kind { Sql, QuotedArg, BareArg };
+  enum class Kind { Sql, QuotedArg, BareArg, Today, Choice };
   Kind kind = Kind::Sql;
-  std::string text;  // the SQL text, or the argument's name
+  std::string text;                 // the SQL text, or the argument's name (for a choice: the one tested)
+  std::string value;                // a choice: the argument's value that selects `then`
+  std::vector<Fragment> then;       // a choice: the pieces when the argument equals `value`
+  std::vector<Fragment> otherwise;  // a choice: the pieces otherwise
 
   Fragment(const char* sql) : text(sql) {}             // NOLINT: a literal is SQL text
   Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
@@ -66,8 +72,19 @@ struct Fragment {
 // The argument as a quoted SQL text literal ('...' with inner quotes doubled).
 inline Fragment Quoted(std::string_view argument) { return {Fragment::Kind::QuotedArg, argument}; }
 // The argument as a bare number literal; anything but a number is refused with a database error
-// ("invalid number") before any statement runs.
+// ("invalid number"): a call argument before any statement runs, a lookup value before the list's
+// own statement runs.
 inline Fragment Bare(std::string_view argument) { return {Fragment::Kind::BareArg, argument}; }
+// Today's date by the server's clock as a quoted SQL text in the Brazilian short date form
+// ('13/12/2026'), for statements that read it with TO_DATE(..., 'DD/MM/RRRR').
+inline Fragment Today() { return {Fragment::Kind::Today, ""}; }
+// `then` when the argument (or lookup value) is exactly `value`, else `otherwise`.
+Fragment IfEquals(std::string_view argument, std::string_view value, std::vector<Fragment> then,
+                  std::vector<Fragment> otherwise = {});
+
+// Runs of fragments one after the other, for statements that share a run (one selection of rows
+// in several lists, one subquery in several branches).
+std::vector<Fragment> Joined(std::initializer_list<std::vector<Fragment>> runs);
 
 // " WHERE X.<column> IS NOT NULL) Z", the usual key filter.
 std::string KeyFilter(std::string_view column);
@@ -78,12 +95,30 @@ struct ColumnField {
   transfer::TextField field;
 };
 
+// A log line: a text, followed by the value of a call argument when one is named.
+struct LogLine {
+  std::string_view text;
+  std::string_view argument;
+
+  LogLine(const char* t) : text(t) {}  // NOLINT: a literal is the whole line
+  LogLine(std::string_view t, std::string_view a) : text(t), argument(a) {}
+};
+// "<text><argument's value>", e.g. WithArgument("Inicializando status cancela - Data: ", "vData").
+inline LogLine WithArgument(std::string_view text, std::string_view argument) { return {text, argument}; }
+
+// A further piece of the row line: a text, then a column's device text.
+struct TextColumn {
+  std::string_view text;
+  std::string_view column;
+};
+
 struct ListLog {
-  std::vector<std::string_view> opening;    // before the query is opened
-  std::vector<std::string_view> afterOpen;  // once it is open
+  std::vector<LogLine> opening;             // before anything runs
+  std::vector<std::string_view> afterOpen;  // once the list's statement is open
   std::string_view countPrefix;             // count form: prefix + QTD
-  std::string_view rowPrefix;               // row forms, per row: prefix + name column
+  std::string_view rowPrefix;               // row forms, per row: prefix + name column + rowMore
   std::string_view nameColumn;              // empty: the row line is the prefix alone
+  std::vector<TextColumn> rowMore;          // after the name column, in order
   std::string_view closing;                 // then the dashes
   int dashes = 28;
 };
@@ -107,6 +142,16 @@ struct PageConstants {
   std::vector<ColumnField> fields;
 };
 
+// A nested statement run per row in the row forms: head + the row's key column as a quoted SQL text
+// + tail; its rows become elements of the element's array field `into`, in row order.
+struct NestedRows {
+  std::string_view head;
+  std::string_view keyColumn;
+  std::string_view tail;
+  std::vector<ColumnField> fields;
+  transfer::ArrayField into;
+};
+
 struct PagedList {
   transfer::ClassId listClass = transfer::ClassId::None;
   // false: a single statement (body alone, no head, no key filter), always in the row form.
@@ -117,6 +162,16 @@ struct PagedList {
   std::optional<transfer::TextField> countField;  // the element's FQtd_Registro
   ListLog log;
   std::optional<PageConstants> pageConstants;
+  // A statement run first, in every form; the columns of its first row join the call's text
+  // arguments under their column names (empty texts when it gives no row), so that the body can
+  // splice them (Quoted("ID"), Bare("NIVEL_APROVACAO")) or choose by them (IfEquals).
+  std::vector<Fragment> lookup;
+  std::vector<NestedRows> nested;  // per row, in order, before perRow
+  // Fetch each nested statement once for the whole page (its head's final "<key> = " becomes
+  // "<key> IN (<the page's keys>)", at most 1000 keys a statement) instead of once per row; the
+  // elements get the same rows and the log the same lines. Only for nested statements whose rows
+  // do not depend on the other keys' rows (no analytic functions across rows, as the tiers have).
+  bool nestedPerPage = false;
   RowWork perRow;
 };
 

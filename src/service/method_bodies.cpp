@@ -2,6 +2,7 @@
 
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
 
 namespace service {
@@ -10,6 +11,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   utility::RegisterUtilityMethods(registry, home);
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
+  sales::RegisterSalesMethods(registry);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

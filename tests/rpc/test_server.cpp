@@ -9,6 +9,7 @@
 #include "log/home_folder.h"
 #include "log/monthly_log.h"
 #include "session/methods.h"
+#include "session/server_methods.h"
 #include "utility/utility_methods.h"
 
 namespace rpctest {
@@ -39,6 +40,13 @@ TestServer::TestServer(TestServerOptions options) {
 }
 
 TestServer::~TestServer() { server_->Stop(); }
+
+std::unique_ptr<session::TServerMethods1> TestServer::SessionModule() const {
+  session::ModuleEnvironment environment;
+  const std::string database = erp_->connectionString();
+  environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+  return std::make_unique<session::TServerMethods1>(std::move(environment));
+}
 
 std::string TestServer::Log() const {
   std::ifstream in(synclog::MonthlyLog(home_.path()).CurrentFile(), std::ios::binary);

@@ -11,6 +11,10 @@
 #include "rpc/settings.h"
 #include "tests/support/erp_database.h"
 
+namespace session {
+class TServerMethods1;
+}  // namespace session
+
 namespace rpctest {
 
 struct TestServerOptions {
@@ -29,6 +33,10 @@ class TestServer {
   rpc::RpcServer& server() { return *server_; }
   testsupport::ErpDatabase& erp() { return *erp_; }
   const std::filesystem::path& home() const { return home_.path(); }
+
+  // A session module of its own on this test's database, as the server gives each session, for
+  // running list descriptions in the process.
+  std::unique_ptr<session::TServerMethods1> SessionModule() const;
 
   // The current month's log file content ("" when nothing was logged).
   std::string Log() const;

@@ -1,0 +1,60 @@
+#include "sales_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sales/sales_methods.h"
+
+namespace salestest {
+
+std::unique_ptr<rpctest::TestServer> StartServer() {
+  rpctest::TestServerOptions options;
+  options.registry = [](rpc::Registry& registry) { sales::RegisterSalesMethods(registry); };
+  return std::make_unique<rpctest::TestServer>(options);
+}
+
+liststest::ListAnswer CallList(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass,
+                               const std::string& vCd_Operador, const std::string& vTipo, int vInicio, int vFim,
+                               const std::string& vData) {
+  return liststest::CallList(client, "GetJSONLista" + suffix,
+                             {vData, vCd_Operador, vTipo, std::to_string(vInicio), std::to_string(vFim)}, listClass);
+}
+
+std::vector<std::string> LogFrom(const rpctest::TestServer& server, const std::string& first) {
+  const std::vector<std::string> log = liststest::LogTexts(server);
+  const auto found = std::find(log.rbegin(), log.rend(), first);
+  if (found == log.rend()) return {};
+  return std::vector<std::string>(found.base() - 1, log.end());
+}
+
+std::vector<std::string> LogTail(const rpctest::TestServer& server, std::size_t count) {
+  const std::vector<std::string> log = liststest::LogTexts(server);
+  return std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(std::min(count, log.size())), log.end());
+}
+
+void ExpectRefusedThenServed(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass) {
+  for (const char* operador : {"1' OR '1'='1", "1 OR 1=1", "1); DELETE FROM operador; --"}) {
+    liststest::ListAnswer refused = CallList(client, suffix, listClass, operador, "");
+    EXPECT_EQ(refused.status, 500) << suffix << " " << operador << ": " << refused.body;
+    EXPECT_NE(refused.body.find("invalid"), std::string::npos) << refused.body;
+  }
+  liststest::ListAnswer served = CallList(client, suffix, listClass, "1", "T");
+  EXPECT_EQ(served.status, 200) << suffix << ": " << served.body;
+  EXPECT_TRUE(served.list) << suffix;
+}
+
+std::vector<std::string> Paged(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass,
+                               const std::string& vCd_Operador, transfer::TextField field, int total, int size) {
+  std::vector<std::string> rows;
+  for (int start = 1; start <= total; start += size) {
+    liststest::ListAnswer page = CallList(client, suffix, listClass, vCd_Operador, "I", start, start + size - 1);
+    EXPECT_EQ(page.status, 200) << page.body;
+    if (!page.list) continue;
+    EXPECT_LE(page.list->items().size(), static_cast<std::size_t>(size));
+    for (const std::string& value : liststest::Column(*page.list, field)) rows.push_back(value);
+  }
+  return rows;
+}
+
+}  // namespace salestest
