@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/error.h"
@@ -104,6 +105,16 @@ Value::Kind KindOfSqlType(SQLSMALLINT sql_type);
 inline bool IsBinaryType(SQLSMALLINT t) {
   return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
 }
+
+}  // namespace db::odbc
+
+namespace db {
+struct Column;
+// The result columns of an executed statement, as the layer describes them.
+std::vector<Column> DescribeColumns(SQLHSTMT st);
+}  // namespace db
+
+namespace db::odbc {
 
 // Reads column col (1-based) of the current row with SQLGetData.
 Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sql_type);

@@ -30,6 +30,8 @@ bool answersRawStream(const MethodSpec& method, bool jsonRequested);
 
 // {"result":[<out args in order>, <return value>]}
 std::string encodeResult(const Call& call, const Result& result, JsonStyle style);
+// What precedes a produced return value: {"result":[<out args in order>, (the value then "]}" follow).
+std::string encodeResultHead(const Call& call, JsonStyle style);
 
 // The platform name DSAdmin.GetPlatformName answers, in its envelope: {"result":["Linux"]}.
 std::string encodePlatformName(JsonStyle style);

@@ -146,7 +146,9 @@ HttpResponse httpError(unsigned version, int status, std::string_view text) {
   return makeResponse(context, status, encodeMessage("error", text, {}), false);
 }
 
-void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
+void handleHttpRequest(RpcServer& server, HttpRequest&& request,
+                       std::function<void(HttpResponse&&, HttpBodyProducer)> complete) {
+  const auto done = [&complete](HttpResponse&& response) { complete(std::move(response), nullptr); };
   ResponseContext context{request.version(), request.keep_alive(), acceptsGzip(request), server.settings().gzipMinBytes};
 
   if (server.stopping()) {
@@ -188,10 +190,19 @@ void handleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
     return bindHttpCall(*method, args, body);
   };
   server.execute(session, std::move(bind), CallOptions{target->jsonStream, style},
-                 [&server, session, context, done = std::move(done)](Reply reply) {
+                 [&server, session, context, complete = std::move(complete)](Reply reply) {
+                   if (reply.produce) {
+                     // Chunked, not compressed: the length is not known before the end.
+                     HttpResponse head = makeResponse(ResponseContext{context.version, context.keepAlive, false, 0},
+                                                      200, {}, false);
+                     head.erase(http::field::content_length);
+                     head.chunked(true);
+                     setSessionHeader(head, server, *session);
+                     return complete(std::move(head), std::move(reply.produce));
+                   }
                    HttpResponse response = makeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
                    if (reply.status != 403) setSessionHeader(response, server, *session);
-                   done(std::move(response));
+                   complete(std::move(response), nullptr);
                  });
 }
 

@@ -2,6 +2,7 @@
 
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "queries/named_query.h"
 #include "utility/utility_methods.h"
 
 namespace service {
@@ -9,6 +10,7 @@ namespace service {
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file) {
   utility::RegisterUtilityMethods(registry, home);
   lists::RegisterAccessLists(registry, file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
+  queries::RegisterQueriesMethods(registry);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

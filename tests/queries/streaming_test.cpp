@@ -1,0 +1,105 @@
+// RetornaSelect's answer written as its rows are read: chunked over HTTP, continuation frames over
+// TCP, the same data set either way; a failure after the answer began cuts the connection and the
+// session goes on with its read-only transaction ended.
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "data_set_reader.h"
+#include "db/cursor.h"
+
+namespace {
+
+namespace asio = boost::asio;
+using queriestest::RetornaSelect;
+
+// Enough rows for several blocks and pieces; DIVISOR is 0 on the last row only.
+constexpr int kRows = 3 * static_cast<int>(db::Cursor::kBlockRows) + 7;
+
+class Streaming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = queriestest::StartServer();
+    server_->erp().Exec("CREATE TABLE linhas AS SELECT n::numeric AS n, repeat('x', 40) || n AS texto,"
+                        " (" + std::to_string(kRows) + " - n)::numeric AS divisor"
+                        " FROM generate_series(1, " + std::to_string(kRows) + ") n");
+  }
+  std::unique_ptr<rpctest::TestServer> server_;
+};
+
+// Sends one GET on a fresh connection and reads until the server closes it.
+std::string RawExchange(std::uint16_t port, const std::string& target, const std::string& session = {}) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n";
+  if (!session.empty()) request += "Pragma: dssession=" + session + "\r\n";
+  request += "\r\n";
+  asio::write(socket, asio::buffer(request));
+  std::string received;
+  boost::system::error_code ec;
+  asio::read(socket, asio::dynamic_buffer(received), ec);
+  return received;
+}
+
+TEST_F(Streaming, HttpAnswerIsChunkedAndReadsBackWhole) {
+  rpctest::HttpClient client(server_->http());
+  const std::string select = "SELECT N, TEXTO FROM LINHAS ORDER BY N";
+  rpctest::HttpReply reply = client.get(rpctest::restPath("RetornaSelect", {"X", select, "NULL", "NULL", "NULL", "NULL"}));
+  ASSERT_EQ(reply.status, 200) << reply.body.substr(0, 300);
+  EXPECT_EQ(reply.header("transfer-encoding"), "chunked");
+  EXPECT_FALSE(reply.sessionId().empty());
+  const queriestest::DataSet set = queriestest::ReadDataSets(reply.body)[""];
+  ASSERT_EQ(set.rows.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(set.At(0, "N"), "1");
+  EXPECT_EQ(set.At(kRows - 1, "TEXTO"), std::string(40, 'x') + std::to_string(kRows));
+
+  // The keep-alive connection and the session serve the next call.
+  EXPECT_EQ(RetornaSelect(client, "X", "SELECT COUNT(*) N FROM LINHAS").dataSet.Column("N"),
+            (std::vector<std::string>{std::to_string(kRows)}));
+}
+
+TEST_F(Streaming, TcpAnswerIsTheSameDataSet) {
+  rpctest::HttpClient http(server_->http());
+  const std::string select = "SELECT N, TEXTO FROM LINHAS ORDER BY N";
+  rpctest::HttpReply overHttp = http.get(rpctest::restPath("RetornaSelect", {"X", select, "NULL", "NULL", "NULL", "NULL"}));
+  rpctest::TcpClient tcp(server_->tcp());
+  const std::optional<std::string> overTcp = tcp.call(
+      "{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"" + select + "\",\"NULL\",\"NULL\",\"NULL\",\"NULL\"]}");
+  ASSERT_TRUE(overTcp);
+  EXPECT_EQ(*overTcp, overHttp.body);
+  // The connection goes on with ordinary answers.
+  const std::optional<std::string> small = tcp.call(
+      "{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"SELECT 1 UM FROM DUAL\",\"\",\"\",\"\",\"\"]}");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(queriestest::ReadDataSets(*small)[""].Column("UM"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(Streaming, FailureAfterTheAnswerBeganCutsTheConnection) {
+  // In table order (no sort, which would compute every row first): the last row fails.
+  const std::string failing = "SELECT N, 1 / DIVISOR Q FROM LINHAS";
+  rpctest::HttpClient client(server_->http());
+  ASSERT_EQ(RetornaSelect(client, "AGENDA_RESIDUO").status, 200);
+  const std::string session = client.session;
+
+  const std::string received = RawExchange(
+      server_->http(), rpctest::restPath("RetornaSelect", {"X", failing, "NULL", "NULL", "NULL", "NULL"}), session);
+  EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received.substr(0, 200);
+  EXPECT_NE(received.find("\"RowID\":1000,"), std::string::npos);
+  EXPECT_EQ(received.find("\r\n0\r\n\r\n"), std::string::npos) << "the last chunk was sent";
+  EXPECT_EQ(received.find("]}"), std::string::npos) << "the answer was closed";
+
+  rpctest::TcpClient tcp(server_->tcp());
+  EXPECT_FALSE(tcp.call("{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"" + failing +
+                        "\",\"\",\"\",\"\",\"\"]}"));
+
+  // The session's read-only transaction ended with the cut: its next call runs.
+  client.session = session;
+  queriestest::Answer next = RetornaSelect(client, "X", "SELECT COUNT(*) N FROM LINHAS");
+  EXPECT_EQ(next.status, 200) << next.body;
+  EXPECT_EQ(next.dataSet.Column("N"), (std::vector<std::string>{std::to_string(kRows)}));
+}
+
+}  // namespace
