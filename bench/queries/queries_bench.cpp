@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
   // Peak memory: reset the high-water mark, send 100,000 rows to a reader that drops them.
   const std::string statement100k = std::string("SELECT ") + kColumns + " FROM BENCH_LINHAS ORDER BY N";
   const std::string path100k = rpctest::restPath("RetornaSelect", {"X", statement100k, "NULL", "NULL", "NULL", "NULL"});
-  ReadAndDiscard(server.http(), rpctest::restPath("RetornaSelect", {"X", "SELECT 1 UM FROM DUAL", "NULL", "NULL", "NULL",
-                                                                    "NULL"}));  // the session's connection
+  // Once, for the session's connection.
+  ReadAndDiscard(server.http(),
+                 rpctest::restPath("RetornaSelect", {"X", "SELECT 1 UM FROM DUAL", "NULL", "NULL", "NULL", "NULL"}));
   const long before = StatusKb("VmRSS:");
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const auto start = std::chrono::steady_clock::now();

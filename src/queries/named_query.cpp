@@ -103,8 +103,9 @@ void CheckReadOnlyStatement(std::string_view statement) {
     }
   }
   const db::translator::Token& first = tokens.front();
-  const bool query = (first.kind == db::translator::TokenKind::kWord && (first.text == "SELECT" || first.text == "WITH")) ||
-                     (first.kind == db::translator::TokenKind::kSymbol && first.text == "(");
+  using db::translator::TokenKind;
+  const bool query = (first.kind == TokenKind::kWord && (first.text == "SELECT" || first.text == "WITH")) ||
+                     (first.kind == TokenKind::kSymbol && first.text == "(");
   if (!query) throw rpc::CallError("RetornaSelect: apenas consultas (SELECT) são aceitas.");
 }
 

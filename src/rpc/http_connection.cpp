@@ -113,10 +113,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writing_ = true; });
     bool complete = false;
     try {
-      if (awaitWrite([&](auto handler) { http::async_write_header(stream_, serializer, handler); })) throw std::runtime_error("");
+      if (awaitWrite([&](auto handler) { http::async_write_header(stream_, serializer, handler); })) {
+        throw std::runtime_error("the client is gone");
+      }
       produce([this](std::string_view piece) {
         if (piece.empty()) return;
-        if (awaitWrite([&](auto handler) { asio::async_write(stream_, http::make_chunk(asio::buffer(piece)), handler); })) {
+        const auto chunk = http::make_chunk(asio::buffer(piece));
+        if (awaitWrite([&](auto handler) { asio::async_write(stream_, chunk, handler); })) {
           throw std::runtime_error("the client is gone");
         }
       });

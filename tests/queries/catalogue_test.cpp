@@ -56,8 +56,8 @@ TEST_F(Catalogue, RestaurantConsumptionPerTableOrPerBill) {
   for (const Case& c : cases) {
     server_->erp().Exec("DELETE FROM parametro WHERE chave = 'AO_TIPO_CONTROLE_RESTAURANTE'");
     if (c.mode) {
-      server_->erp().Exec(std::string("INSERT INTO parametro (chave, valor) VALUES ('AO_TIPO_CONTROLE_RESTAURANTE', '") +
-                          c.mode + "')");
+      server_->erp().Exec(std::string("INSERT INTO parametro (chave, valor)"
+                                      " VALUES ('AO_TIPO_CONTROLE_RESTAURANTE', '") + c.mode + "')");
     }
     const std::string what = std::string(c.mode ? c.mode : "none") + "/" + c.vOutrasInformacoes;
     Answer lines = RetornaSelect(*client_, "CONSUMO_COMANDA", "NULL", "NULL", c.vOutrasInformacoes);

@@ -36,7 +36,8 @@ constexpr const char* kMonth =
     " VALUES (100, 1, 7, 1, 'S', '2026-06-10 16:00:00', 30, 1), (101, 1, 7, 2, 'S', '2026-06-10', 99, 1),"
     "        (102, 1, 7, 1, 'N', '2026-06-10', 99, 1), (103, 1, 8, 1, 'S', '2026-06-10', 99, 1),"
     "        (104, 1, 7, 1, 'S', '2026-05-20', 99, 1);"
-    "INSERT INTO pecas_orcamento (nreg, cd_orcamento, cd_sequencia_orc, cd_produto, vl_total, quantidade, qtd_devolucao)"
+    "INSERT INTO pecas_orcamento"
+    " (nreg, cd_orcamento, cd_sequencia_orc, cd_produto, vl_total, quantidade, qtd_devolucao)"
     " VALUES (1, 100, 1, 'P1', 100, 2, NULL), (2, 100, 1, 'P1', 50, 4, 1), (3, 100, 1, 'P1', 10, 0, NULL),"
     "        (4, 101, 1, 'P1', 1000, 1, 0), (5, 102, 1, 'P1', 1000, 1, 0), (6, 103, 1, 'P1', 1000, 1, 0),"
     "        (7, 104, 1, 'P1', 1000, 1, 0);"
@@ -107,7 +108,8 @@ TEST_F(Dashboard, IdenticalPartialSumsAreBothCounted) {
 TEST_F(Dashboard, PerCategory) {
   server_->erp().Exec(kMonth);
   Answer categories = Call("DASHBOARD_META_OPERADOR_CATEGORIA", "7");
-  EXPECT_EQ(categories.dataSet.ColumnNames(), (Texts{"TOTAL_VENDA", "VL_FRETE", "VL_META", "CD_CATEGORIA", "DS_CATEGORIA"}));
+  EXPECT_EQ(categories.dataSet.ColumnNames(),
+            (Texts{"TOTAL_VENDA", "VL_FRETE", "VL_META", "CD_CATEGORIA", "DS_CATEGORIA"}));
   EXPECT_EQ(categories.dataSet.Column("DS_CATEGORIA"), (Texts{"Atacado", "Varejo"}));
   EXPECT_EQ(categories.dataSet.Column("TOTAL_VENDA"), (Texts{"80", "182.5"}));
   EXPECT_EQ(categories.dataSet.Column("VL_FRETE"), (Texts{"20", "30"}));

@@ -182,8 +182,8 @@ TEST_F(Frame, StatementFailingAtExecutionIsTheCallsError) {
     const char* message;
   } cases[] = {
       {"vWhere that breaks the statement", "AGENDA_RESIDUO", "AND COLUNA_INEXISTENTE = 1", "coluna_inexistente"},
-      {"a failure while the first rows are computed", "X", "SELECT 1 / (CD_AGENDAMENTO - 1) X FROM V_AGENDAMENTO_MOBILE",
-       "division by zero"},
+      {"a failure while the first rows are computed", "X",
+       "SELECT 1 / (CD_AGENDAMENTO - 1) X FROM V_AGENDAMENTO_MOBILE", "division by zero"},
   };
   for (const Case& c : cases) {
     Answer answer = RetornaSelect(*client_, c.vTipo, c.vWhere);

@@ -29,6 +29,15 @@ class Streaming : public ::testing::Test {
   std::unique_ptr<rpctest::TestServer> server_;
 };
 
+// The path and the TCP request of RetornaSelect with a statement of the caller's own.
+std::string FreeQuery(const std::string& statement) {
+  return rpctest::restPath("RetornaSelect", {"X", statement, "NULL", "NULL", "NULL", "NULL"});
+}
+std::string TcpFreeQuery(const std::string& statement) {
+  return "{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"" + statement +
+         "\",\"NULL\",\"NULL\",\"NULL\",\"NULL\"]}";
+}
+
 // Sends one GET on a fresh connection and reads until the server closes it.
 std::string RawExchange(std::uint16_t port, const std::string& target, const std::string& session = {}) {
   asio::io_context io;
@@ -47,7 +56,7 @@ std::string RawExchange(std::uint16_t port, const std::string& target, const std
 TEST_F(Streaming, HttpAnswerIsChunkedAndReadsBackWhole) {
   rpctest::HttpClient client(server_->http());
   const std::string select = "SELECT N, TEXTO FROM LINHAS ORDER BY N";
-  rpctest::HttpReply reply = client.get(rpctest::restPath("RetornaSelect", {"X", select, "NULL", "NULL", "NULL", "NULL"}));
+  rpctest::HttpReply reply = client.get(FreeQuery(select));
   ASSERT_EQ(reply.status, 200) << reply.body.substr(0, 300);
   EXPECT_EQ(reply.header("transfer-encoding"), "chunked");
   EXPECT_FALSE(reply.sessionId().empty());
@@ -64,15 +73,13 @@ TEST_F(Streaming, HttpAnswerIsChunkedAndReadsBackWhole) {
 TEST_F(Streaming, TcpAnswerIsTheSameDataSet) {
   rpctest::HttpClient http(server_->http());
   const std::string select = "SELECT N, TEXTO FROM LINHAS ORDER BY N";
-  rpctest::HttpReply overHttp = http.get(rpctest::restPath("RetornaSelect", {"X", select, "NULL", "NULL", "NULL", "NULL"}));
+  rpctest::HttpReply overHttp = http.get(FreeQuery(select));
   rpctest::TcpClient tcp(server_->tcp());
-  const std::optional<std::string> overTcp = tcp.call(
-      "{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"" + select + "\",\"NULL\",\"NULL\",\"NULL\",\"NULL\"]}");
+  const std::optional<std::string> overTcp = tcp.call(TcpFreeQuery(select));
   ASSERT_TRUE(overTcp);
   EXPECT_EQ(*overTcp, overHttp.body);
   // The connection goes on with ordinary answers.
-  const std::optional<std::string> small = tcp.call(
-      "{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"SELECT 1 UM FROM DUAL\",\"\",\"\",\"\",\"\"]}");
+  const std::optional<std::string> small = tcp.call(TcpFreeQuery("SELECT 1 UM FROM DUAL"));
   ASSERT_TRUE(small);
   EXPECT_EQ(queriestest::ReadDataSets(*small)[""].Column("UM"), (std::vector<std::string>{"1"}));
 }
@@ -84,16 +91,14 @@ TEST_F(Streaming, FailureAfterTheAnswerBeganCutsTheConnection) {
   ASSERT_EQ(RetornaSelect(client, "AGENDA_RESIDUO").status, 200);
   const std::string session = client.session;
 
-  const std::string received = RawExchange(
-      server_->http(), rpctest::restPath("RetornaSelect", {"X", failing, "NULL", "NULL", "NULL", "NULL"}), session);
+  const std::string received = RawExchange(server_->http(), FreeQuery(failing), session);
   EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received.substr(0, 200);
   EXPECT_NE(received.find("\"RowID\":1000,"), std::string::npos);
   EXPECT_EQ(received.find("\r\n0\r\n\r\n"), std::string::npos) << "the last chunk was sent";
   EXPECT_EQ(received.find("]}"), std::string::npos) << "the answer was closed";
 
   rpctest::TcpClient tcp(server_->tcp());
-  EXPECT_FALSE(tcp.call("{\"method\":\"TServerMethods1.RetornaSelect\",\"params\":[\"X\",\"" + failing +
-                        "\",\"\",\"\",\"\",\"\"]}"));
+  EXPECT_FALSE(tcp.call(TcpFreeQuery(failing)));
 
   // The session's read-only transaction ended with the cut: its next call runs.
   client.session = session;
