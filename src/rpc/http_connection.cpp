@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "rpc/gzip.h"
 #include "rpc/http_handler.h"
 #include "rpc/rpc_server.h"
 
@@ -111,18 +112,22 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     head.keep_alive(response.keep_alive());
     http::response_serializer<http::empty_body> serializer{head};
     asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writing_ = true; });
+    std::optional<GzipStream> gzip;
+    if (head.count(http::field::content_encoding)) gzip.emplace();
     bool complete = false;
     try {
       if (awaitWrite([&](auto handler) { http::async_write_header(stream_, serializer, handler); })) {
         throw std::runtime_error("the client is gone");
       }
-      produce([this](std::string_view piece) {
-        if (piece.empty()) return;
-        const auto chunk = http::make_chunk(asio::buffer(piece));
+      const auto writeChunk = [this](std::string_view bytes) {
+        if (bytes.empty()) return;
+        const auto chunk = http::make_chunk(asio::buffer(bytes));
         if (awaitWrite([&](auto handler) { asio::async_write(stream_, chunk, handler); })) {
           throw std::runtime_error("the client is gone");
         }
-      });
+      };
+      produce([&](std::string_view piece) { gzip ? writeChunk(gzip->Add(piece)) : writeChunk(piece); });
+      if (gzip) writeChunk(gzip->Finish());
       complete = !awaitWrite([&](auto handler) { asio::async_write(stream_, http::make_chunk_last(), handler); });
     } catch (const std::exception&) {
       // The answer broke after its head went out: the last chunk never comes, the client sees a cut.

@@ -192,11 +192,13 @@ void handleHttpRequest(RpcServer& server, HttpRequest&& request,
   server.execute(session, std::move(bind), CallOptions{target->jsonStream, style},
                  [&server, session, context, complete = std::move(complete)](Reply reply) {
                    if (reply.produce) {
-                     // Chunked, not compressed: the length is not known before the end.
+                     // Chunked: the length is not known before the end; compressed as it goes when the
+                     // client takes gzip.
                      HttpResponse head = makeResponse(ResponseContext{context.version, context.keepAlive, false, 0},
                                                       200, {}, false);
                      head.erase(http::field::content_length);
                      head.chunked(true);
+                     if (context.gzip) head.set(http::field::content_encoding, "gzip");
                      setSessionHeader(head, server, *session);
                      return complete(std::move(head), std::move(reply.produce));
                    }

@@ -19,7 +19,8 @@ using HttpBodyProducer = std::function<void(const JsonSink& sink)>;
 
 // Calls done exactly once with the response, on an I/O or a worker thread. With a producer the
 // response holds only the head of a chunked answer; done writes the head, then every piece the
-// producer gives as one chunk, then the last chunk, before it returns (on the worker thread).
+// producer gives as one chunk (gzip-compressed as it goes when the head says Content-Encoding: gzip),
+// then the last chunk, before it returns (on the worker thread).
 void handleHttpRequest(RpcServer& server, HttpRequest&& request,
                        std::function<void(HttpResponse&&, HttpBodyProducer)> done);
 

@@ -6,6 +6,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <zlib.h>
 
 #include "data_set_reader.h"
 #include "db/cursor.h"
@@ -38,6 +39,25 @@ std::string TcpFreeQuery(const std::string& statement) {
          "\",\"NULL\",\"NULL\",\"NULL\",\"NULL\"]}";
 }
 
+std::string Gunzip(const std::string& data) {
+  z_stream stream{};
+  inflateInit2(&stream, 15 + 16);
+  std::string out;
+  char buffer[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  EXPECT_EQ(status, Z_STREAM_END);
+  return out;
+}
+
 // Sends one GET on a fresh connection and reads until the server closes it.
 std::string RawExchange(std::uint16_t port, const std::string& target, const std::string& session = {}) {
   asio::io_context io;
@@ -64,6 +84,13 @@ TEST_F(Streaming, HttpAnswerIsChunkedAndReadsBackWhole) {
   ASSERT_EQ(set.rows.size(), static_cast<std::size_t>(kRows));
   EXPECT_EQ(set.At(0, "N"), "1");
   EXPECT_EQ(set.At(kRows - 1, "TEXTO"), std::string(40, 'x') + std::to_string(kRows));
+
+  // Compressed as it goes for a client that takes gzip: the same answer.
+  rpctest::HttpReply zipped = client.get(FreeQuery(select), {{"Accept-Encoding", "gzip"}});
+  ASSERT_EQ(zipped.status, 200);
+  EXPECT_EQ(zipped.header("content-encoding"), "gzip");
+  EXPECT_LT(zipped.body.size(), reply.body.size() / 4);
+  EXPECT_EQ(Gunzip(zipped.body), reply.body);
 
   // The keep-alive connection and the session serve the next call.
   EXPECT_EQ(RetornaSelect(client, "X", "SELECT COUNT(*) N FROM LINHAS").dataSet.Column("N"),
