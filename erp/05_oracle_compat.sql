@@ -55,10 +55,32 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE SET lc_numeric = 'pt_BR.UTF-8' AS $$
 $$;
 CREATE OR REPLACE FUNCTION ora_to_char(value double precision, mask text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT ora_to_char(value::numeric, mask) $$;
--- Year masks: RRRR prints as YYYY and RR as YY.
+-- Year masks: RRRR prints as YYYY and RR as YY. Month names are Portuguese, as Oracle prints them
+-- under the Brazilian settings: MONTH upper case, Month initial capital, month lower case, padded
+-- to the longest name (9 characters) unless FM comes right before; MON/Mon/mon the abbreviations.
 CREATE OR REPLACE FUNCTION ora_to_char(value timestamp, mask text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT pg_catalog.to_char(value, pg_catalog.replace(pg_catalog.replace(mask, 'RRRR', 'YYYY'), 'RR', 'YY'))
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  names CONSTANT text[] := ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO', 'AGOSTO',
+                                 'SETEMBRO', 'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'];
+  name text := names[pg_catalog.date_part('month', value)::integer];
+  short text := pg_catalog.left(name, 3);
+  pg_mask text := pg_catalog.replace(pg_catalog.replace(mask, 'RRRR', 'YYYY'), 'RR', 'YY');
+BEGIN
+  IF pg_catalog.strpos(pg_catalog.upper(pg_mask), 'MON') = 0 THEN
+    RETURN pg_catalog.to_char(value, pg_mask);
+  END IF;
+  pg_mask := pg_catalog.replace(pg_mask, 'FMMONTH', '"' || name || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'FMMonth', '"' || pg_catalog.initcap(name) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'FMmonth', '"' || pg_catalog.lower(name) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'MONTH', '"' || pg_catalog.rpad(name, 9) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'Month', '"' || pg_catalog.rpad(pg_catalog.initcap(name), 9) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'month', '"' || pg_catalog.rpad(pg_catalog.lower(name), 9) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'MON', '"' || short || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'Mon', '"' || pg_catalog.initcap(short) || '"');
+  pg_mask := pg_catalog.replace(pg_mask, 'mon', '"' || pg_catalog.lower(short) || '"');
+  RETURN pg_catalog.to_char(value, pg_mask);
+END
 $$;
 CREATE OR REPLACE FUNCTION ora_to_char(value text, mask text) RETURNS text
 LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT ora_to_char(ora_to_number(value), mask) $$;

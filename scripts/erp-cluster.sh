@@ -153,9 +153,13 @@ build_template() {
   # Role settings reach every database created from the template (database settings would not).
   # nls_date_format: Oracle's default for territory BRAZIL is DD/MM/RR, shown as DD/MM/YY (orafce has
   # no RR in TO_CHAR); it is what TO_CHAR(date) without a mask gives.
+  # jit off: fresh databases have no statistics, so the planner's guesses for the long multi-join
+  # statements (the dashboard's) cross the JIT thresholds, and compiling costs seconds per call on
+  # tables of a few rows.
   psql_erp -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
     -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
-    -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'"
+    -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'" \
+    -c "ALTER ROLE $erp_user SET jit = off"
   local f
   for f in $(cd "$root/erp" && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
     if ! psql_erp -d "$building" -1 -f "$root/erp/$f" >"$state/load.log" 2>&1; then

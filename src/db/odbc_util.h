@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/error.h"
@@ -81,6 +82,16 @@ namespace db::odbc {
 // The kind of value a column of this ODBC SQL type gives.
 Value::Kind KindOfSqlType(SQLSMALLINT sqlType);
 inline bool IsBinaryType(SQLSMALLINT t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
+
+}  // namespace db::odbc
+
+namespace db {
+struct Column;
+// The result columns of an executed statement, as the layer describes them.
+std::vector<Column> DescribeColumns(SQLHSTMT st);
+}  // namespace db
+
+namespace db::odbc {
 
 // Reads column col (1-based) of the current row with SQLGetData.
 Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlType);

@@ -133,6 +133,30 @@ SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Para
 
 }  // namespace
 
+bool Column::IsBinary() const { return odbc::IsBinaryType(static_cast<SQLSMALLINT>(sqlType)); }
+
+std::vector<Column> DescribeColumns(SQLHSTMT st) {
+  SQLSMALLINT ncols = 0;
+  odbc::Check(SQLNumResultCols(st, &ncols), SQL_HANDLE_STMT, st);
+  std::vector<Column> columns;
+  columns.reserve(static_cast<std::size_t>(ncols));
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
+    SQLWCHAR name[256];
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    odbc::Check(SQLDescribeColW(st, c, name, 256, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT, st);
+    Column col;
+    col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(nameLen < 256 ? nameLen : 255)));
+    col.sqlType = type;
+    col.size = size;
+    col.decimalDigits = digits;
+    col.nullable = nullable != SQL_NO_NULLS;
+    col.kind = odbc::KindOfSqlType(type);
+    columns.push_back(std::move(col));
+  }
+  return columns;
+}
+
 Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
   for (const auto& [name, value] : values) Set(name, value);
 }
@@ -190,25 +214,8 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   odbc::Statement st(d.dbc);
   SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
 
-  SQLSMALLINT ncols = 0;
-  odbc::Check(SQLNumResultCols(st.Get(), &ncols), SQL_HANDLE_STMT, st.Get());
-  std::vector<Column> columns;
-  columns.reserve(static_cast<std::size_t>(ncols));
-  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
-    SQLWCHAR name[256];
-    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
-    SQLULEN size = 0;
-    odbc::Check(SQLDescribeColW(st.Get(), c, name, 256, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT,
-                st.Get());
-    Column col;
-    col.name = text::ToUpperAscii(odbc::ToUtf8(name, static_cast<std::size_t>(nameLen < 256 ? nameLen : 255)));
-    col.sqlType = type;
-    col.size = size;
-    col.decimalDigits = digits;
-    col.nullable = nullable != SQL_NO_NULLS;
-    col.kind = odbc::KindOfSqlType(type);
-    columns.push_back(std::move(col));
-  }
+  std::vector<Column> columns = DescribeColumns(st.Get());
+  const auto ncols = static_cast<SQLSMALLINT>(columns.size());
   std::vector<Value> cells;
   if (ncols > 0) {
     SQLLEN expected = 0;  // psqlODBC knows the row count of a fully fetched result

@@ -45,6 +45,8 @@ struct Column {
   int decimalDigits = 0;   // scale of numbers, fraction digits of timestamps
   bool nullable = true;
   Value::Kind kind = Value::Kind::kText;  // the kind its non-null values have
+
+  bool IsBinary() const;  // raw bytes (BLOB, bytea, RAW), which arrive as kText values
 };
 
 class Query;

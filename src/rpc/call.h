@@ -6,6 +6,7 @@
 // Reading a name the method does not have, or with another type, is a programming error
 // (std::logic_error).
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "rpc/catalogue.h"
+#include "rpc/json_text.h"
 
 namespace rpc {
 
@@ -30,11 +32,19 @@ struct JsonText {
 // A converted argument. std::monostate stands for null (an in-process object passed remotely).
 using ArgValue = std::variant<std::monostate, std::string, std::int32_t, bool, JsonText, std::int64_t>;
 
+// Receives the pieces of a produced JSON value in order; the pieces joined are the value.
+using JsonSink = std::function<void(std::string_view piece)>;
+// Writes a result's JSON value piece by piece, in the style the caller asked for. It runs after the
+// body has returned, on the session's worker, while the transport sends what it writes; an exception
+// means the value is broken (the transport then cuts the answer off instead of ending it).
+using JsonProducer = std::function<void(JsonStyle style, const JsonSink& sink)>;
+
 // What a method answers.
 struct Result {
   ResultKind kind = ResultKind::None;
   bool flag = false;
-  std::string data;  // text, JSON text or bytes, by kind
+  std::string data;       // text, JSON text or bytes, by kind
+  JsonProducer producer;  // set: the JSON value is produced while it is sent, instead of data
 
   static Result None() { return {}; }
   static Result Text(std::string value) { return {ResultKind::Text, false, std::move(value)}; }
@@ -43,6 +53,12 @@ struct Result {
   static Result TransferList(std::string jsonText) { return {ResultKind::TransferList, false, std::move(jsonText)}; }
   static Result Stream(std::string bytes) { return {ResultKind::Stream, false, std::move(bytes)}; }
   static Result DataSets(std::string jsonText) { return {ResultKind::DataSets, false, std::move(jsonText)}; }
+  // A data-set container written as it is read (a large query answer is never held whole). Whatever
+  // the producer holds (a cursor, a transaction) is released when the answer is complete, failed
+  // or cut off, before the session's next call.
+  static Result ProducedDataSets(JsonProducer producer) {
+    return {ResultKind::DataSets, false, {}, std::move(producer)};
+  }
 };
 
 class Call {

@@ -171,19 +171,35 @@ bool AnswersRawStream(const MethodSpec& method, bool jsonRequested) {
   return method.result == ResultKind::Stream && method.outCount() == 0 && !jsonRequested;
 }
 
-std::string EncodeResult(const Call& call, const Result& result, JsonStyle style) {
+namespace {
+// {"result":[ and the out arguments, separated.
+std::string outArguments(const Call& call) {
   std::string out = "{\"result\":[";
+  const MethodSpec& method = call.method();
   bool first = true;
+  for (std::size_t i = 0; i < method.args.size(); ++i) {
+    if (!method.args[i].out) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    out += std::to_string(call.Out(method.args[i].name));
+  }
+  return out;
+}
+}  // namespace
+
+std::string EncodeResultHead(const Call& call, JsonStyle) {
+  std::string out = outArguments(call);
+  if (call.method().outCount() > 0) out.push_back(',');
+  return out;
+}
+
+std::string EncodeResult(const Call& call, const Result& result, JsonStyle style) {
+  std::string out = outArguments(call);
+  bool first = call.method().outCount() == 0;
   const auto separate = [&] {
     if (!first) out.push_back(',');
     first = false;
   };
-  const MethodSpec& method = call.method();
-  for (std::size_t i = 0; i < method.args.size(); ++i) {
-    if (!method.args[i].out) continue;
-    separate();
-    out += std::to_string(call.Out(method.args[i].name));
-  }
   switch (result.kind) {
     case ResultKind::None:
       break;

@@ -30,6 +30,8 @@ bool AnswersRawStream(const MethodSpec& method, bool jsonRequested);
 
 // {"result":[<out args in order>, <return value>]}
 std::string EncodeResult(const Call& call, const Result& result, JsonStyle style);
+// What precedes a produced return value: {"result":[<out args in order>, (the value then "]}" follow).
+std::string EncodeResultHead(const Call& call, JsonStyle style);
 
 // The platform name DSAdmin.GetPlatformName answers, in its envelope: {"result":["Linux"]}.
 std::string EncodePlatformName(JsonStyle style);

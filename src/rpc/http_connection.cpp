@@ -6,9 +6,12 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "rpc/gzip.h"
 #include "rpc/http_handler.h"
 #include "rpc/rpc_server.h"
 
@@ -82,9 +85,57 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     HttpRequest request = parser_->release();
     // No deadline while the call runs; the idle timeout starts again with the next read.
     lowest().expires_never();
-    HandleHttpRequest(server_, std::move(request), [self = this->shared_from_this()](HttpResponse&& response) {
-      auto shared = std::make_shared<HttpResponse>(std::move(response));
-      asio::post(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
+    HandleHttpRequest(server_, std::move(request),
+                      [self = this->shared_from_this()](HttpResponse&& response, HttpBodyProducer produce) {
+                        if (produce) return self->WriteProduced(std::move(response), produce);
+                        auto shared = std::make_shared<HttpResponse>(std::move(response));
+                        asio::post(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
+                      });
+  }
+
+  // Runs on the worker thread of the call: each write is handed to the connection's executor and
+  // waited for, so the producer never runs ahead of the socket (one piece in memory at a time).
+  template <class Write>
+  beast::error_code awaitWrite(Write write) {
+    std::promise<beast::error_code> written;
+    asio::post(stream_.get_executor(), [this, &write, &written] {
+      if (closed_) return written.set_value(asio::error::operation_aborted);
+      lowest().expires_after(server_.settings().idleConnectionTimeout);
+      write([&written](beast::error_code ec, std::size_t) { written.set_value(ec); });
+    });
+    return written.get_future().get();
+  }
+
+  void WriteProduced(HttpResponse&& response, const HttpBodyProducer& produce) {
+    http::response<http::empty_body> head{response.result(), response.version()};
+    head.base() = response.base();
+    head.keep_alive(response.keep_alive());
+    http::response_serializer<http::empty_body> serializer{head};
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writing_ = true; });
+    std::optional<GzipStream> gzip;
+    if (head.count(http::field::content_encoding)) gzip.emplace();
+    bool complete = false;
+    try {
+      if (awaitWrite([&](auto handler) { http::async_write_header(stream_, serializer, handler); })) {
+        throw std::runtime_error("the client is gone");
+      }
+      const auto writeChunk = [this](std::string_view bytes) {
+        if (bytes.empty()) return;
+        const auto chunk = http::make_chunk(asio::buffer(bytes));
+        if (awaitWrite([&](auto handler) { asio::async_write(stream_, chunk, handler); })) {
+          throw std::runtime_error("the client is gone");
+        }
+      };
+      produce([&](std::string_view piece) { gzip ? writeChunk(gzip->Add(piece)) : writeChunk(piece); });
+      if (gzip) writeChunk(gzip->Finish());
+      complete = !awaitWrite([&](auto handler) { asio::async_write(stream_, http::make_chunk_last(), handler); });
+    } catch (const std::exception&) {
+      // The answer broke after its head went out: the last chunk never comes, the client sees a cut.
+    }
+    asio::post(stream_.get_executor(), [self = this->shared_from_this(), complete, keepAlive = head.keep_alive()] {
+      self->writing_ = false;
+      if (!complete || !keepAlive || self->server_.stopping()) return self->Close();
+      self->Read();
     });
   }
 

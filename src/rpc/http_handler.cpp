@@ -153,7 +153,9 @@ HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
 }
 
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
+                       std::function<void(HttpResponse&&, HttpBodyProducer)> complete) {
+  const auto done = [&complete](HttpResponse&& response) { complete(std::move(response), nullptr); };
   ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
                           server.settings().gzipMinBytes};
 
@@ -199,10 +201,21 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
     return BindHttpCall(*method, args, body);
   };
   server.Execute(session, std::move(bind), CallOptions{target->jsonStream, style},
-                 [&server, session, context, done = std::move(done)](Reply reply) {
+                 [&server, session, context, complete = std::move(complete)](Reply reply) {
+                   if (reply.produce) {
+                     // Chunked: the length is not known before the end; compressed as it goes when the
+                     // client takes gzip.
+                     HttpResponse head =
+                         MakeResponse(ResponseContext{context.version, context.keepAlive, false, 0}, 200, {}, false);
+                     head.erase(http::field::content_length);
+                     head.chunked(true);
+                     if (context.gzip) head.set(http::field::content_encoding, "gzip");
+                     SetSessionHeader(head, server, *session);
+                     return complete(std::move(head), std::move(reply.produce));
+                   }
                    HttpResponse response = MakeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
                    if (reply.status != 403) SetSessionHeader(response, server, *session);
-                   done(std::move(response));
+                   complete(std::move(response), nullptr);
                  });
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "rpc/call.h"
+
 namespace rpc {
 
 class RpcServer;
@@ -12,8 +14,15 @@ class RpcServer;
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
-// Calls done exactly once with the response, on an I/O or a worker thread.
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done);
+// A body produced while it is written (see Reply::produce); empty for a complete response.
+using HttpBodyProducer = std::function<void(const JsonSink& sink)>;
+
+// Calls done exactly once with the response, on an I/O or a worker thread. With a producer the
+// response holds only the head of a chunked answer; done writes the head, then every piece the
+// producer gives as one chunk (gzip-compressed as it goes when the head says Content-Encoding: gzip),
+// then the last chunk, before it returns (on the worker thread).
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
+                       std::function<void(HttpResponse&&, HttpBodyProducer)> done);
 
 // A JSON error response outside any session (limits, malformed requests).
 HttpResponse HttpError(unsigned version, int status, std::string_view message);

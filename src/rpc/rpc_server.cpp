@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 
 #include <chrono>
+#include <optional>
 
 #include "rpc/http_connection.h"
 #include "rpc/listener.h"
@@ -78,18 +79,29 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
   }
   asio::post(session->strand(), [this, session, bind = std::move(bind), options, done = std::move(done)] {
     Reply reply;
+    // Kept until the answer is written: a produced answer still reads from the call and its result.
+    std::optional<Call> call;
+    Result result;
+    bool produced = false;
     if (session->closed.load()) {
       reply = {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
     } else {
       bool failed = true;
       try {
-        Call call = bind();
+        call.emplace(bind());
         if (!session->module) session->module = factory_();
-        Result result = registry_.Invoke(*session->module, call);
-        if (AnswersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
+        result = registry_.Invoke(*session->module, *call);
+        if (result.producer) {
+          reply.produce = [&call, &result, &produced, style = options.style](const JsonSink& sink) {
+            sink(EncodeResultHead(*call, style));
+            result.producer(style, sink);
+            sink("]}");
+            produced = true;
+          };
+        } else if (AnswersRawStream(call->method(), options.jsonStream) && result.kind == ResultKind::Stream) {
           reply = {200, std::move(result.data), true};
         } else {
-          reply = {200, EncodeResult(call, result, options.style)};
+          reply = {200, EncodeResult(*call, result, options.style)};
         }
         failed = false;
       } catch (const std::exception& e) {
@@ -97,12 +109,20 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
       } catch (...) {
         reply = {500, EncodeMessage("error", "Erro desconhecido.", options.style)};
       }
-      // The unit of work of the call ends here, before the session's next call can start.
-      if (session->module) session->module->EndCall(failed);
+      // The unit of work of the call ends here, before the session's next call can start (for a
+      // produced answer, once it has been written).
+      if (session->module && !reply.produce) session->module->EndCall(failed);
     }
     sessions_.Touch(*session);
-    session->inFlight.fetch_sub(1);
+    const bool streamed = static_cast<bool>(reply.produce);
+    if (!streamed) session->inFlight.fetch_sub(1);
     done(std::move(reply));
+    if (streamed) {
+      result = Result{};  // releases what the producer held: its cursor, its transaction
+      session->module->EndCall(!produced);
+      sessions_.Touch(*session);
+      session->inFlight.fetch_sub(1);
+    }
     {
       std::lock_guard lock(inFlightMutex_);
       --inFlight_;

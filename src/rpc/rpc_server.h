@@ -30,6 +30,11 @@ struct Reply {
   int status = 200;
   std::string body;
   bool rawBytes = false;
+  // Set instead of body for an answer produced while it is sent (a 200 JSON answer): the transport
+  // calls it on the thread that runs its done callback and returns from done once the answer is
+  // complete or abandoned. It throws when the answer broke after it began: the transport then cuts
+  // the connection, so that the client never takes a short answer for a whole one.
+  std::function<void(const JsonSink& sink)> produce;
 };
 
 struct CallOptions {
@@ -66,7 +71,8 @@ class RpcServer {
   bool CredentialsAccepted(std::string_view user, std::string_view password) const;
 
   // Runs a call on the session's strand: binds the inputs, creates the session module at the
-  // session's first call, invokes the method and encodes the answer. done runs on a worker thread.
+  // session's first call, invokes the method and encodes the answer. done runs on a worker thread;
+  // for a produced answer it drives reply.produce, and the call's unit of work ends after it.
   void Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                std::function<void(Reply)> done);
 

@@ -7,7 +7,9 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <future>
 #include <memory>
+#include <stdexcept>
 
 #include "rpc/catalogue.h"
 #include "rpc/rpc_server.h"
@@ -108,9 +110,45 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     server_.Execute(
         session_, [method, shared] { return BindJsonCall(*method, *shared->params); }, CallOptions{true, style},
         [self = shared_from_this()](Reply reply) {
+          if (reply.produce) return self->AnswerProduced(reply.produce);
           asio::post(self->socket_.get_executor(),
                      [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
         });
+  }
+
+  // Runs on the worker thread of the call: every piece but the last goes as a continuation frame,
+  // the last as an ordinary frame; each write is waited for before the next piece is produced.
+  void AnswerProduced(const std::function<void(const JsonSink&)>& produce) {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->writing_ = true; });
+    const auto send = [this](const std::string& body, bool more) {
+      std::promise<boost::system::error_code> written;
+      asio::post(socket_.get_executor(), [this, &body, &written, more] {
+        if (closed_) return written.set_value(asio::error::operation_aborted);
+        ArmIdleTimer();
+        producedHeader_ = FrameHeader(static_cast<std::uint32_t>(body.size()) | (more ? kContinuedFrame : 0));
+        asio::async_write(socket_, std::array<asio::const_buffer, 2>{asio::buffer(producedHeader_), asio::buffer(body)},
+                          [&written](boost::system::error_code ec, std::size_t) { written.set_value(ec); });
+      });
+      if (written.get_future().get()) throw std::runtime_error("the client is gone");
+    };
+    bool complete = false;
+    try {
+      std::string held;  // the last piece goes without the continuation mark
+      produce([&](std::string_view piece) {
+        if (piece.empty()) return;
+        if (!held.empty()) send(held, true);
+        held.assign(piece);
+      });
+      send(held, false);
+      complete = true;
+    } catch (const std::exception&) {
+      // The answer broke after it began: the connection is cut, so the client never sees its end.
+    }
+    asio::post(socket_.get_executor(), [self = shared_from_this(), complete] {
+      self->writing_ = false;
+      if (!complete || self->server_.stopping()) return self->Close();
+      self->ReadHeader();
+    });
   }
 
   void Answer(std::string body, bool thenClose) {
@@ -145,6 +183,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   tcp::socket socket_;
   asio::steady_timer idle_;
   std::array<unsigned char, kFrameHeaderBytes> header_{};
+  std::array<unsigned char, kFrameHeaderBytes> producedHeader_{};
   std::string body_;
   std::shared_ptr<Session> session_;
   bool authenticated_ = false;

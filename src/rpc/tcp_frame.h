@@ -12,6 +12,9 @@
 namespace rpc {
 
 inline constexpr std::size_t kFrameHeaderBytes = 4;
+// Set in the length of an answer frame that is followed by more of the same answer (an answer
+// written while it is produced); the body's length is the other 31 bits.
+inline constexpr std::uint32_t kContinuedFrame = 0x80000000u;
 
 std::array<unsigned char, kFrameHeaderBytes> FrameHeader(std::uint32_t length);
 std::uint32_t FrameLength(const std::array<unsigned char, kFrameHeaderBytes>& header);

@@ -2,6 +2,7 @@
 
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "queries/named_query.h"
 #include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
 
@@ -12,6 +13,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
   sales::RegisterSalesMethods(registry);
+  queries::RegisterQueriesMethods(registry);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

@@ -30,22 +30,6 @@ ListAnswer CallList(rpctest::HttpClient& client, const std::string& method, std:
   return answer;
 }
 
-std::vector<std::string> LogTexts(const rpctest::TestServer& server) {
-  const std::string log = server.Log();
-  constexpr std::string_view kSeparator = " - Erro: ";
-  std::vector<std::string> texts;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) end = log.size();
-    const std::string_view line(log.data() + start, end - start);
-    const std::size_t separator = line.find(kSeparator);
-    texts.emplace_back(separator == std::string_view::npos ? line : line.substr(separator + kSeparator.size()));
-    start = end + 2;
-  }
-  return texts;
-}
-
 std::vector<std::string> Column(const transfer::List& list, transfer::TextField field) {
   std::vector<std::string> values;
   for (const transfer::Record* element : list.items()) values.push_back(element->Get(field));

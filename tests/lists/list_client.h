@@ -26,7 +26,7 @@ ListAnswer CallList(rpctest::HttpClient& client, const std::string& method, std:
                     transfer::ClassId listClass);
 
 // The texts of the log's lines (what follows " - Erro: "), in file order.
-std::vector<std::string> LogTexts(const rpctest::TestServer& server);
+using rpctest::LogTexts;
 
 // The texts of one field of every element of a list.
 std::vector<std::string> Column(const transfer::List& list, transfer::TextField field);

@@ -138,16 +138,22 @@ std::optional<std::string> TcpClient::raw(const std::string& bytes) {
 }
 
 std::optional<std::string> TcpClient::ReadFrame() {
-  unsigned char header[4];
-  boost::system::error_code ec;
-  asio::read(socket_, asio::buffer(header), ec);
-  if (ec) return std::nullopt;
-  const std::uint32_t length =
-      (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
-  std::string body(length, '\0');
-  asio::read(socket_, asio::buffer(body), ec);
-  if (ec) return std::nullopt;
-  return body;
+  std::string answer;
+  for (;;) {
+    unsigned char header[4];
+    boost::system::error_code ec;
+    asio::read(socket_, asio::buffer(header), ec);
+    if (ec) return std::nullopt;
+    const std::uint32_t word = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
+                               (std::uint32_t{header[2]} << 8) | header[3];
+    // The top bit marks a part of an answer that more frames continue.
+    const std::uint32_t length = word & 0x7fffffffu;
+    const std::size_t start = answer.size();
+    answer.resize(start + length);
+    asio::read(socket_, asio::buffer(answer.data() + start, length), ec);
+    if (ec) return std::nullopt;
+    if ((word & 0x80000000u) == 0) return answer;
+  }
 }
 
 void TcpClient::Close() {

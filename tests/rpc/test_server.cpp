@@ -63,6 +63,22 @@ int TestServer::OpenDatabaseSessions() {
   return std::stoi(query.row(0).Text("N")) - 1;
 }
 
+std::vector<std::string> LogTexts(const TestServer& server) {
+  const std::string log = server.Log();
+  constexpr std::string_view kSeparator = " - Erro: ";
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    const std::string_view line(log.data() + start, end - start);
+    const std::size_t separator = line.find(kSeparator);
+    texts.emplace_back(separator == std::string_view::npos ? line : line.substr(separator + kSeparator.size()));
+    start = end + 2;
+  }
+  return texts;
+}
+
 bool Eventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition()) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rpc/registry.h"
 #include "rpc/rpc_server.h"
@@ -50,6 +51,9 @@ class TestServer {
   rpc::Registry registry_;
   std::unique_ptr<rpc::RpcServer> server_;
 };
+
+// The texts of the server's log lines (what follows " - Erro: "), in file order.
+std::vector<std::string> LogTexts(const TestServer& server);
 
 // Waits (bounded) until condition holds; returns its last value.
 bool Eventually(const std::function<bool()>& condition);
