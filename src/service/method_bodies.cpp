@@ -2,12 +2,14 @@
 
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "orders/orders.h"
 #include "utility/utility_methods.h"
 
 namespace service {
 
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file) {
   utility::RegisterUtilityMethods(registry, home);
+  orders::RegisterOrderMethods(registry);
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
 }
