@@ -42,15 +42,14 @@ ALTER TABLE cotacao_new
   ADD COLUMN IF NOT EXISTS horario_entrega DATE;
 ALTER TABLE servico ADD COLUMN IF NOT EXISTS ao_muda_status_controle VARCHAR2(1);
 
-CREATE TABLE servicos_cotacao_new (
-  nreg NUMERIC,
-  cd_cotacao NUMERIC,
-  cd_sequencia NUMERIC,
-  cd_servico NUMERIC,
-  qtd_horas NUMERIC,
-  observacao VARCHAR2(2000),
-  dt_previsao DATE
-);
+-- The order upload may have created it with the columns it writes; these are the ones read here.
+CREATE TABLE IF NOT EXISTS servicos_cotacao_new (nreg NUMERIC);
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS cd_cotacao NUMERIC;
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS cd_sequencia NUMERIC;
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS cd_servico NUMERIC;
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS qtd_horas NUMERIC;
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS observacao VARCHAR2(2000);
+ALTER TABLE servicos_cotacao_new ADD COLUMN IF NOT EXISTS dt_previsao DATE;
 
 CREATE TABLE servico_operador (
   cd_servico NUMERIC,

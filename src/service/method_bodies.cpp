@@ -2,6 +2,7 @@
 
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "orders/orders.h"
 #include "queries/named_query.h"
 #include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
@@ -10,6 +11,7 @@ namespace service {
 
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file) {
   utility::RegisterUtilityMethods(registry, home);
+  orders::RegisterOrderMethods(registry);
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
   sales::RegisterSalesMethods(registry);

@@ -333,10 +333,8 @@ namespace {
 // The demo data answers what docs/lists.md shows.
 TEST(DemoData, AnswersTheDocumentedCounts) {
   auto server = liststest::StartServer();
-  for (const auto& file :
-       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
-    if (file.path().extension() == ".sql") server->erp().ExecFile(file.path());
-  }
+  // In file-name order, as the demo loads them: later files build on earlier ones.
+  server->erp().LoadDemoData();
   HttpClient client(server->http());
   liststest::ListAnswer operadores =
       CallList(client, "GetJSONListaOperador", {"12/12/2026", "1", "T", "0", "0"}, transfer::TListaOperador::Class);

@@ -11,8 +11,8 @@ namespace {
 TEST(MethodBodies, EveryRegisteredBodyIsPublishedAndTheRestAreReported) {
   rpc::Registry registry;
   ASSERT_NO_THROW(service::RegisterMethodBodies(registry, "/nonexistent", nullptr));
-  for (const char* method :
-       {"EchoString", "Checa_Parametro", "GetListaOperador", "GetJSONListaParametro", "RetornaSelect"}) {
+  for (const char* method : {"EchoString", "Checa_Parametro", "GetListaOperador", "GetJSONListaParametro",
+                             "RetornaSelect", "SincronizarPedido", "CancelaPedido"}) {
     EXPECT_TRUE(registry.Has(*rpc::FindMethod(method))) << method;
   }
   const std::vector<const rpc::MethodSpec*> missing = registry.MethodsWithoutBody();

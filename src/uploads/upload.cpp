@@ -1,0 +1,111 @@
+// The upload pattern: preparation, list, one transaction, the method's rule, the closing lines.
+#include "uploads/upload.h"
+
+#include <exception>
+#include <optional>
+
+#include "db/transaction.h"
+
+namespace uploads {
+
+namespace {
+
+constexpr std::string_view kSavepoint = "UPLOAD_REGISTRO";
+
+// A connection whose server side is gone (killed, restarted, network): the session reconnects on
+// its next call instead of failing on the dead handle.
+bool ConnectionLost(const db::Error& error) {
+  const std::string& state = error.sqlstate();
+  return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+void ForgetLostConnection(session::TServerMethods1& module, const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::Error*>(&error);
+  if (dbError == nullptr || !ConnectionLost(*dbError)) return;
+  try {
+    module.FDConnection().Disconnect();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool RunHooks(Context& context, bool committed) {
+  if (context.hooksRun_) return committed;
+  context.hooksRun_ = true;
+  for (const auto& hook : committed ? context.afterCommit_ : context.onRollback_) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      context.Log(std::string("Erro: ") + e.what());
+    }
+  }
+  return committed;
+}
+
+bool Context::Record(const std::function<void()>& work, const std::function<void(const db::Error&)>& onError) {
+  db::Connection& conn = connection();
+  const std::string name(kSavepoint);
+  conn.ExecuteNative("SAVEPOINT " + name);
+  try {
+    work();
+  } catch (const db::Error& error) {
+    if (ConnectionLost(error)) throw;
+    conn.ExecuteNative("ROLLBACK TO SAVEPOINT " + name);
+    onError(error);
+    return false;
+  }
+  // Oracle has no RELEASE; a savepoint of the same name simply moves on the next record.
+  if (conn.dialect() == db::Dialect::kPostgres) conn.ExecuteNative("RELEASE SAVEPOINT " + name);
+  return true;
+}
+
+bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload) {
+  Context context(module);
+  context.Log(description.opening);
+
+  std::unique_ptr<transfer::List> list;
+  try {
+    upload.Prepare(context);
+    list = description.read(json);
+  } catch (const std::exception& e) {
+    context.Log(std::string(description.method) + " - Erro:" + e.what());
+    ForgetLostConnection(module, e);
+    RunHooks(context, false);
+    throw Aborted();
+  }
+
+  std::optional<db::Transaction> transaction;
+  try {
+    if (!list) {
+      context.Log(description.noList);
+      return RunHooks(context, false);
+    }
+    transaction.emplace(context.connection());
+    Outcome outcome = upload.Work(context, *list);
+    if (outcome.commit) {
+      transaction->Commit();
+      if (!outcome.successLine.empty()) context.Log(outcome.successLine);
+    } else {
+      transaction->Rollback();
+    }
+    list.reset();
+    context.Log("Processo Finalizado.");
+    context.Log(kSeparator);
+    return RunHooks(context, outcome.commit);
+  } catch (const std::exception& e) {
+    context.Log(std::string("Erro: ") + e.what());
+    context.Log(kSeparator);
+    list.reset();
+    if (transaction) {
+      try {
+        transaction->Rollback();
+      } catch (...) {
+      }
+    }
+    ForgetLostConnection(module, e);
+    return RunHooks(context, false);
+  }
+}
+
+}  // namespace uploads

@@ -1,0 +1,97 @@
+// The upload mechanism: the one frame every Sincronizar... method runs in (contract: docs/uploads.md).
+//
+// A method describes its upload (texts and its list reader) and writes its work as an Upload
+// subclass: Prepare() creates the working objects (prepared procedures), Work() goes through the
+// records and says whether the call commits. uploads::Run does the rest, in this order: opening
+// line, Prepare, JSON to list (a failure of either logs "<method> - Erro:<message>" and ends the
+// call with the silent abort error, before any transaction), the no-list line and false, one
+// db::Transaction on the session's connection, Work, commit (then the method's success line) or
+// rollback, "Processo Finalizado." and the separator, and the answer: true only when the call
+// committed. Any error during the work logs "Erro: <message>" and the separator, rolls back and
+// answers false.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/error.h"
+#include "session/server_methods.h"
+#include "transfer/record.h"
+
+namespace uploads {
+
+// The silent abort: the device receives a failed call and the log already says why.
+class Aborted : public std::runtime_error {
+ public:
+  Aborted() : std::runtime_error("Operation aborted") {}
+};
+
+// What one upload method logs and reads.
+struct Description {
+  std::string_view method;   // "SincronizarPedido": the preparation error prefix "<method> - Erro:"
+  std::string_view opening;  // the first line of the call
+  std::string_view noList;   // logged when the JSON value gives no list (JSON null)
+  // JSONToX of the method's unit: the list, null for JSON null; throws on anything else.
+  std::function<std::unique_ptr<transfer::List>(std::string_view json)> read;
+};
+
+// How the work ends: committed (then `successLine`, when not empty, is logged) or rolled back.
+struct Outcome {
+  bool commit = true;
+  std::string successLine;
+};
+
+// What the work of one call sees: the session, its connection, the log, the per-record savepoint and
+// the hooks the files module plugs into.
+class Context {
+ public:
+  explicit Context(session::TServerMethods1& module) : module_(module) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  session::TServerMethods1& module() { return module_; }
+  db::Connection& connection() { return module_.FDConnection(); }
+  void Log(std::string_view text) const { module_.P_Gera_Log(text); }
+
+  // Runs one record's work inside a savepoint. A database error rolls back to the savepoint, so the
+  // records before and after it stay in the call's transaction, and is handed to `onError` (which
+  // logs it as the method's text says); returns whether the record's work went through. Any other
+  // error, and a failure to roll back to the savepoint (a lost connection), ends the call.
+  bool Record(const std::function<void()>& work, const std::function<void(const db::Error&)>& onError);
+
+  // Run exactly once when the call's transaction has committed, or once when it did not (rolled
+  // back, or the call failed at any step, preparation included). Hooks run in registration order;
+  // an error of a hook is logged ("Erro: <message>") and does not change the answer.
+  void AfterCommit(std::function<void()> hook) { afterCommit_.push_back(std::move(hook)); }
+  void OnRollback(std::function<void()> hook) { onRollback_.push_back(std::move(hook)); }
+
+ private:
+  friend bool RunHooks(Context& context, bool committed);
+  session::TServerMethods1& module_;
+  std::vector<std::function<void()>> afterCommit_;
+  std::vector<std::function<void()>> onRollback_;
+  bool hooksRun_ = false;
+};
+
+// One upload method's working objects and per-record work.
+class Upload {
+ public:
+  virtual ~Upload() = default;
+  // Creates the working objects (queries, prepared procedures). An error aborts the call silently.
+  virtual void Prepare(Context&) {}
+  // Goes through the records of the list, inside the call's transaction.
+  virtual Outcome Work(Context& context, transfer::List& list) = 0;
+};
+
+// Runs the upload pattern; the answer of the published method.
+bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload);
+
+// The separator line that ends every upload's log.
+inline constexpr std::string_view kSeparator = "----------------------------";
+
+}  // namespace uploads

@@ -1,0 +1,162 @@
+// The upload mechanism over HTTP: a test upload (published under an upload name of the catalogue)
+// writes one row per record, swallowing one record's database error in its savepoint; the hooks run
+// once on commit or once on rollback, failure and abort.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "db/query.h"
+#include "list_client.h"
+#include "rpc_client.h"
+#include "session/methods.h"
+#include "test_server.h"
+#include "transfer/converters.h"
+#include "uploads/upload.h"
+
+namespace {
+
+namespace TPedido = transfer::TPedido;
+
+struct HookCounts {
+  std::atomic<int> committed{0}, rolledBack{0};
+};
+
+// Each TPedido becomes a row of TESTE_UPLOAD (its FCd_Cliente as the number); FStatus "R" asks for a
+// rollback, "F" fails the work, FObservacao "prepare" fails the preparation.
+class TestUpload final : public uploads::Upload {
+ public:
+  TestUpload(HookCounts& counts, bool failPrepare) : counts_(counts), failPrepare_(failPrepare) {}
+  void Prepare(uploads::Context& context) override {
+    context.AfterCommit([this] { ++counts_.committed; });
+    context.OnRollback([this] { ++counts_.rolledBack; });
+    if (failPrepare_) throw std::runtime_error("preparação falhou");
+  }
+  uploads::Outcome Work(uploads::Context& context, transfer::List& list) override {
+    bool rollback = false;
+    for (const transfer::Record* record : list.items()) {
+      const std::string& value = record->Get(TPedido::FCd_Cliente);
+      context.Record(
+          [&] {
+            db::Query(context.connection())
+                .Execute("INSERT INTO TESTE_UPLOAD (VALOR) VALUES (:V)", {{"V", db::Value::Text(value)}});
+          },
+          [&](const db::Error&) { context.Log("Registro recusado: " + value); });
+      if (record->Get(TPedido::FStatus) == "F") throw std::runtime_error("falha no registro " + value);
+      rollback = rollback || record->Get(TPedido::FStatus) == "R";
+    }
+    if (rollback) return {false, {}};
+    return {true, "Teste gravado com sucesso !"};
+  }
+
+ private:
+  HookCounts& counts_;
+  bool failPrepare_;
+};
+
+class UploadMechanism : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rpctest::TestServerOptions options;
+    options.registry = [this](rpc::Registry& registry) {
+      session::Publish(registry, "SincronizarColeta", [this](session::TServerMethods1& module, rpc::Call& call) {
+        const std::string& json = call.Json("JSONColetaConferido");
+        TestUpload upload(counts_, json.find("prepare") != std::string::npos);
+        static const uploads::Description description{
+            "SincronizarColeta", "Abrindo o teste...", "Lista Teste não associada!",
+            [](std::string_view text) { return transfer::JSONToPedido(text); }};
+        return rpc::Result::Boolean(uploads::Run(module, description, json, upload));
+      });
+    };
+    server_ = std::make_unique<rpctest::TestServer>(options);
+    server_->erp().Exec("CREATE TABLE teste_upload (valor numeric NOT NULL CHECK (valor > 0))");
+    client_ = std::make_unique<rpctest::HttpClient>(server_->http());
+  }
+
+  rpctest::HttpReply Send(std::initializer_list<std::pair<const char*, const char*>> records,
+                          const char* observacao = "") {
+    transfer::List lista(transfer::ClassId::TListaPedido);
+    for (const auto& [valor, status] : records) {
+      transfer::Record& r = lista.Add();
+      r.Set(TPedido::FCd_Cliente, valor);
+      r.Set(TPedido::FStatus, status);
+      r.Set(TPedido::FObservacao, observacao);
+    }
+    return client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarColeta%22/",
+                            transfer::ToJSON(&lista));
+  }
+  std::string Rows() {
+    auto connection = server_->erp().Connect();
+    db::Query query(*connection);
+    query.Open("SELECT string_agg(valor::text, ',' ORDER BY valor) FROM teste_upload", {}, db::Sql::kNative);
+    return query.row(0).Text("STRING_AGG");
+  }
+
+  HookCounts counts_;
+  std::unique_ptr<rpctest::TestServer> server_;
+  std::unique_ptr<rpctest::HttpClient> client_;
+};
+
+TEST_F(UploadMechanism, OneRefusedRecordIsSwallowedInItsSavepoint) {
+  rpctest::HttpReply reply = Send({{"1", ""}, {"-5", ""}, {"abc", ""}, {"3", ""}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.body, "{\"result\":[true]}");
+  EXPECT_EQ(Rows(), "1,3");
+  const std::vector<std::string> log = liststest::LogTexts(*server_);
+  const std::vector<std::string> tail(log.end() - 6, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Abrindo o teste...", "Registro recusado: -5", "Registro recusado: abc",
+                                            "Teste gravado com sucesso !", "Processo Finalizado.",
+                                            "----------------------------"}));
+  EXPECT_EQ(counts_.committed, 1);
+  EXPECT_EQ(counts_.rolledBack, 0);
+}
+
+TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
+  const struct {
+    const char* name;
+    std::function<rpctest::HttpReply()> send;
+    int status;
+    const char* body;  // "" when the error text is not fixed
+    int committed, rolledBack;
+    const char* rows;
+  } cases[] = {
+      {"committed",
+       [&] {
+         return Send({{"2", ""}});
+       },
+       200, "{\"result\":[true]}", 1, 0, "2"},
+      {"rolled back by the method's rule",
+       [&] {
+         return Send({{"4", ""}, {"5", "R"}});
+       },
+       200, "{\"result\":[false]}", 0, 1, "2"},
+      {"work failed",
+       [&] {
+         return Send({{"6", ""}, {"7", "F"}});
+       },
+       200, "{\"result\":[false]}", 0, 1, "2"},
+      {"preparation aborted",
+       [&] {
+         return Send({{"8", ""}}, "prepare");
+       },
+       500, "", 0, 1, "2"},
+      {"no list",
+       [&] { return client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarColeta%22/", "null"); }, 200,
+       "{\"result\":[false]}", 0, 1, "2"},
+  };
+  for (const auto& c : cases) {
+    counts_.committed = 0;
+    counts_.rolledBack = 0;
+    rpctest::HttpReply reply = c.send();
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+    if (*c.body) EXPECT_EQ(reply.body, c.body) << c.name;
+    EXPECT_EQ(counts_.committed, c.committed) << c.name;
+    EXPECT_EQ(counts_.rolledBack, c.rolledBack) << c.name;
+    EXPECT_EQ(Rows(), c.rows) << c.name;
+  }
+  const std::vector<std::string> log = liststest::LogTexts(*server_);
+  EXPECT_NE(std::find(log.begin(), log.end(), "SincronizarColeta - Erro:preparação falhou"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Erro: falha no registro 7"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Lista Teste não associada!"), log.end());
+}
+
+}  // namespace
