@@ -230,6 +230,21 @@ void Connection::Disconnect() {
 }
 
 bool Connection::connected() const { return impl_->connected; }
+
+bool Connection::Ping() {
+  if (!connected()) return false;
+  try {
+    Execute(dialect() == Dialect::kOracle ? "SELECT 1 FROM DUAL" : "SELECT 1", Sql::kNative);
+    return true;
+  } catch (const Error&) {
+  }
+  // The statement can also fail on a live connection (a transaction the database already aborted):
+  // the driver knows whether it lost the server.
+  auto lock = Lock();
+  SQLUINTEGER dead = SQL_CD_TRUE;
+  if (!odbc::Ok(SQLGetConnectAttrW(impl_->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return false;
+  return dead == SQL_CD_FALSE;
+}
 Dialect Connection::dialect() const { return impl_->dialect; }
 const std::string& Connection::dbmsName() const { return impl_->dbmsName; }
 bool Connection::inTransaction() const { return impl_->inTransaction; }

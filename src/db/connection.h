@@ -66,6 +66,9 @@ class Connection {
   // Closes the connection; an open transaction is rolled back. Harmless when not connected.
   void Disconnect();
   bool connected() const;
+  // True when the connection still reaches the database: a round trip with the cheapest statement
+  // of the dialect. False when the server went away (restart, killed session, network).
+  bool Ping();
 
   Dialect dialect() const;
   // The DBMS name reported by the driver ("PostgreSQL", "Oracle").

@@ -67,6 +67,43 @@ void WriteProcessLine(std::string_view separator, std::string_view text) noexcep
 
 }  // namespace
 
+std::string OneLogLine(std::string_view text) {
+  const std::size_t total = text.size();
+  if (total > kMaxLogTextBytes) {
+    std::size_t cut = kMaxLogTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut);
+  }
+  std::string out;
+  out.reserve(text.size() + 32);
+  static const char* digits = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      out += "\\u0085";  // NEL
+      ++i;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (total > text.size()) out += " [... " + std::to_string(total - text.size()) + " bytes omitidos]";
+  return out;
+}
+
 std::string FormatTimestamp(system_clock::time_point moment) {
   const std::tm local = LocalTime(moment);
   const auto subSecond = moment - system_clock::from_time_t(system_clock::to_time_t(moment));
@@ -102,7 +139,7 @@ void MonthlyLog::Append(std::string_view separator, std::string_view text) const
     if (error) return;
     const std::filesystem::path file = folder_ / LogFileName(now);
     std::string line = FormatTimestamp(now);
-    line.append(separator).append(text).append("\r\n");
+    line.append(separator).append(OneLogLine(text)).append("\r\n");
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     // Other processes writing the same file wait for the line to be complete.

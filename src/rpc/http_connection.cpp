@@ -28,6 +28,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...) {}
 
   void Start() {
+    boost::system::error_code ec;
+    const auto endpoint = lowest().socket().remote_endpoint(ec);
+    if (!ec) peer_ = endpoint.address().to_string();
     auto self = this->shared_from_this();
     server_.TrackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
       if (auto connection = weak.lock()) {
@@ -82,7 +85,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     HttpRequest request = parser_->release();
     // No deadline while the call runs; the idle timeout starts again with the next read.
     lowest().expires_never();
-    HandleHttpRequest(server_, std::move(request), [self = this->shared_from_this()](HttpResponse&& response) {
+    HandleHttpRequest(server_, std::move(request), peer_, [self = this->shared_from_this()](HttpResponse&& response) {
       auto shared = std::make_shared<HttpResponse>(std::move(response));
       asio::post(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
     });
@@ -114,6 +117,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   RpcServer& server_;
   Stream stream_;
+  std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   bool writing_ = false;

@@ -153,7 +153,8 @@ HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
 }
 
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<void(HttpResponse&&)> done) {
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& peer,
+                       std::function<void(HttpResponse&&)> done) {
   ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
                           server.settings().gzipMinBytes};
 
@@ -185,7 +186,8 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, std::function<v
     return done(MakeResponse(context, 404, Message("error", what, style), false));
   }
 
-  std::shared_ptr<Session> session = sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true);
+  std::shared_ptr<Session> session =
+      sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true, peer);
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
     if (sessionId)

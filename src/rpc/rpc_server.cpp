@@ -19,7 +19,8 @@ RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFacto
       registry_(registry),
       factory_(std::move(factory)),
       workers_(std::make_unique<asio::thread_pool>(std::max(1u, settings_.workerThreads))),
-      sessions_(*workers_, settings_.maxSessions, settings_.sessionTimeout),
+      sessions_(*workers_, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
+                settings_.databaseIdleTimeout),
       sweepTimer_(io_) {}
 
 RpcServer::~RpcServer() { Stop(); }
@@ -82,6 +83,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
       reply = {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
     } else {
       bool failed = true;
+      session->released.store(false);
       try {
         Call call = bind();
         if (!session->module) session->module = factory_();
@@ -92,6 +94,8 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
           reply = {200, EncodeResult(call, result, options.style)};
         }
         failed = false;
+      } catch (const Unavailable& e) {
+        reply = {503, EncodeMessage("error", e.what(), options.style)};
       } catch (const std::exception& e) {
         reply = {500, EncodeMessage("error", e.what(), options.style)};
       } catch (...) {
@@ -118,8 +122,9 @@ void RpcServer::TrackConnection(std::weak_ptr<void> connection, std::function<vo
 }
 
 void RpcServer::ScheduleSweep() {
-  const auto interval = std::clamp<std::chrono::milliseconds>(
-      settings_.sessionTimeout / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
+  const auto interval =
+      std::clamp<std::chrono::milliseconds>(std::min(settings_.sessionTimeout, settings_.databaseIdleTimeout) / 4,
+                                            std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
   sweepTimer_.expires_after(interval);
   sweepTimer_.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;

@@ -13,6 +13,9 @@ class SessionModule {
   // Runs on the session's strand after every call, before the session's next one; `failed` when the
   // call ended in an error. Whatever a failed call left open is undone here.
   virtual void EndCall(bool failed) noexcept = 0;
+  // Runs on the session's strand when the session has had no call for a while: a module gives back
+  // what it can take again at its next call (its database connection, when no transaction is open).
+  virtual void ReleaseIdle() noexcept {}
 };
 
 // Makes the module of a new session.

@@ -20,6 +20,18 @@ struct RpcSettings {
   std::chrono::milliseconds idleConnectionTimeout = std::chrono::seconds(120);
   std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
   std::size_t maxSessions = 1000;
+  // Sessions of one client address at once (devices behind one NAT share an address).
+  std::size_t maxSessionsPerAddress = 250;
+  // Database connections the session modules hold at once: well below what an ERP database allows
+  // one application, so that the ERP's own users and tools always get theirs.
+  std::size_t maxDatabaseConnections = 40;
+  // A session without calls for this long, and without an open transaction, gives its database
+  // connection back; its next call connects again.
+  std::chrono::milliseconds databaseIdleTimeout = std::chrono::seconds(60);
+  // Until a TCP connection has authenticated (or, without authentication, sent its first valid
+  // request) its frames are small and its time is short: it has no session yet.
+  std::size_t preAuthFrameBytes = 16u << 10;
+  std::chrono::milliseconds preAuthTimeout = std::chrono::seconds(10);
 
   unsigned ioThreads = 2;
   unsigned workerThreads = 32;

@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -21,10 +22,13 @@ using asio::ip::tcp;
 
 namespace {
 
+constexpr std::size_t kReadChunkBytes = 64u << 10;
+constexpr const char* kSessionsFull = "Limite de sessões atingido; tente novamente mais tarde.";
+
 class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
  public:
   TcpConnection(RpcServer& server, tcp::socket socket)
-      : server_(server), socket_(std::move(socket)), idle_(socket_.get_executor()) {}
+      : server_(server), socket_(std::move(socket)), idle_(socket_.get_executor()), preAuth_(socket_.get_executor()) {}
 
   void Start() {
     auto self = shared_from_this();
@@ -37,12 +41,12 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
       }
     });
     asio::dispatch(socket_.get_executor(), [self] {
-      self->authenticated_ = !self->server_.settings().authRequired();
-      self->session_ = self->server_.sessions().Create(false);
-      if (!self->session_) {
-        return self->Answer(EncodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}),
-                            true);
-      }
+      // A connection that has not proved itself within this time is closed, however it trickles bytes.
+      self->preAuth_.expires_after(self->server_.settings().preAuthTimeout);
+      self->preAuth_.async_wait([weak = self->weak_from_this()](boost::system::error_code ec) {
+        if (ec) return;
+        if (auto connection = weak.lock(); connection && !connection->trusted_) connection->Close();
+      });
       self->ReadHeader();
     });
   }
@@ -56,6 +60,23 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     });
   }
 
+  std::size_t FrameLimit() const {
+    const RpcSettings& settings = server_.settings();
+    return trusted_ ? settings.maxBodyBytes : std::min(settings.preAuthFrameBytes, settings.maxBodyBytes);
+  }
+
+  // Authenticated, or the first valid request when no authentication is configured: from here on the
+  // connection has a session and the full frame size.
+  bool Trust() {
+    boost::system::error_code ec;
+    const auto peer = socket_.remote_endpoint(ec);
+    session_ = server_.sessions().Create(false, ec ? std::string() : peer.address().to_string());
+    if (!session_) return false;
+    trusted_ = true;
+    preAuth_.cancel();
+    return true;
+  }
+
   void ReadHeader() {
     if (closed_) return;
     ArmIdleTimer();
@@ -63,34 +84,53 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
         socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
           if (ec) return self->Close();
           const std::uint32_t length = FrameLength(self->header_);
-          if (length > self->server_.settings().maxBodyBytes) {
-            return self->Answer(EncodeMessage("error",
-                                              "Quadro maior que o limite de " +
-                                                  std::to_string(self->server_.settings().maxBodyBytes) + " bytes.",
-                                              {}),
-                                true);
+          if (length > self->FrameLimit()) {
+            return self->Answer(
+                EncodeMessage("error", "Quadro maior que o limite de " + std::to_string(self->FrameLimit()) + " bytes.",
+                              {}),
+                true);
           }
-          self->body_.assign(length, '\0');
-          asio::async_read(self->socket_, asio::buffer(self->body_),
-                           [self](boost::system::error_code ec2, std::size_t) {
-                             if (ec2) return self->Close();
-                             self->idle_.cancel();
-                             self->OnFrame();
-                           });
+          self->body_.clear();
+          self->expected_ = length;
+          self->ReadBody();
         });
+  }
+
+  // The body grows as its bytes arrive: a header alone never makes the server hold the size it announces.
+  void ReadBody() {
+    if (body_.size() == expected_) {
+      idle_.cancel();
+      return OnFrame();
+    }
+    const std::size_t had = body_.size();
+    body_.resize(had + std::min(expected_ - had, kReadChunkBytes));
+    socket_.async_read_some(asio::buffer(body_.data() + had, body_.size() - had),
+                            [self = shared_from_this(), had](boost::system::error_code ec, std::size_t n) {
+                              if (ec) return self->Close();
+                              self->body_.resize(had + n);
+                              self->ReadBody();
+                            });
   }
 
   void OnFrame() {
     if (server_.stopping()) return Answer(EncodeMessage("error", "Servidor em desligamento.", {}), true);
     std::string error;
     std::optional<TcpRequest> request = ParseTcpRequest(body_, error);
-    if (!request) return Answer(EncodeMessage("error", error, {}), false);
+    body_ = std::string();
+    // A connection that starts with something that is not a request is not a client of ours.
+    if (!request) return Answer(EncodeMessage("error", error, {}), !trusted_);
     if (request->kind == TcpRequest::Kind::Auth) {
-      authenticated_ = server_.CredentialsAccepted(request->user, request->password);
-      if (!authenticated_) return Answer(EncodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      if (trusted_) return Answer("{\"result\":[true]}", false);
+      if (!server_.CredentialsAccepted(request->user, request->password))
+        return Answer(EncodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      if (!Trust()) return Answer(EncodeMessage("error", kSessionsFull, {}), true);
       return Answer("{\"result\":[true]}", false);
     }
-    if (!authenticated_) return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
+    if (!trusted_) {
+      if (server_.settings().authRequired())
+        return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
+      if (!Trust()) return Answer(EncodeMessage("error", kSessionsFull, {}), true);
+    }
 
     const JsonStyle style{request->ascii};
     if (text::EqualsIgnoreCase(request->className, "DSAdmin") &&
@@ -134,6 +174,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     if (closed_) return;
     closed_ = true;
     idle_.cancel();
+    preAuth_.cancel();
     boost::system::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
@@ -144,10 +185,12 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   RpcServer& server_;
   tcp::socket socket_;
   asio::steady_timer idle_;
+  asio::steady_timer preAuth_;
   std::array<unsigned char, kFrameHeaderBytes> header_{};
   std::string body_;
+  std::size_t expected_ = 0;
   std::shared_ptr<Session> session_;
-  bool authenticated_ = false;
+  bool trusted_ = false;
   bool writing_ = false;
   bool closed_ = false;
 };

@@ -62,6 +62,7 @@ class RpcListeners final : public Listeners {
       return store != nullptr ? *store->Snapshot() : config::ConnectionCredentials{};
     };
     environment.connectOptions = ConnectOptionsFor(process, context_.home);
+    environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     try {

@@ -1,5 +1,6 @@
 #include "utility/utility_methods.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "db/query.h"
@@ -84,16 +85,18 @@ void RemoveArquivo(const fs::path& vCaminho) {
 }
 
 void RemoveArquivoRemoto(const fs::path& home, std::string_view vCaminho) {
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(home, ec);
-  fs::path folder = fs::path(std::string(vCaminho));
+  std::string given(vCaminho);
+  std::replace(given.begin(), given.end(), '\\', '/');
+  fs::path folder(given);
   if (folder.is_relative()) folder = home / folder;
-  const fs::path target = fs::weakly_canonical(folder, ec);
-  const auto [rootEnd, targetIt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  const bool inside = !ec && rootEnd == root.end() && targetIt != target.end() &&
-                      std::distance(target.begin(), target.end()) > std::distance(root.begin(), root.end());
-  if (!inside || vCaminho.empty()) {
-    throw CallError("RemoveArquivo: só podem ser esvaziadas pastas dentro da pasta do servidor.");
+  std::error_code ec, ec2;
+  // Both sides resolved, symbolic links included, so that no link or ".." leads out of a picture folder.
+  const fs::path pictures = fs::weakly_canonical(home / "Imagem_Mobile", ec);
+  const fs::path target = fs::weakly_canonical(folder, ec2);
+  const fs::path parent = (!target.has_filename() ? target.parent_path() : target).parent_path();
+  if (given.empty() || ec || ec2 || parent != pictures) {
+    throw CallError(
+        "RemoveArquivo: só podem ser esvaziadas as pastas de imagens dos operadores (Imagem_Mobile/<operador>).");
   }
   RemoveArquivo(target);
 }

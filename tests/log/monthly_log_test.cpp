@@ -74,14 +74,14 @@ TEST(MonthlyLogTest, TimestampLeavesOutTheTimeOnlyAtExactlyMidnight) {
   for (const Case& c : cases) EXPECT_EQ(synclog::FormatTimestamp(c.moment), c.expected);
 }
 
-TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndTextIsWrittenUnchanged) {
+TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndWritesOneLinePerEvent) {
   TempDir home;
   MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10, 9, 0, 0)));
   log.Append(synclog::kSessionSeparator, "ListaModulo - Query aberta");
   log.Append(synclog::kSessionSeparator, "linha 1\r\nlinha 2 com acentuação");
   EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_6_2024.txt"),
             "10/06/2024 09:00:00 - Erro: ListaModulo - Query aberta\r\n"
-            "10/06/2024 09:00:00 - Erro: linha 1\r\nlinha 2 com acentuação\r\n");
+            "10/06/2024 09:00:00 - Erro: linha 1\\r\\nlinha 2 com acentuação\r\n");
 }
 
 TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {

@@ -108,12 +108,14 @@ namespace {
 TEST(TcpTransport, ClosesIdleConnectionsAndEndsTheirSessions) {
   rpctest::TestServer server([] {
     rpctest::TestServerOptions options;
+    options.registry = rpctest::RegisterProbeMethods;
     options.settings = [](rpc::RpcSettings& s) { s.idleConnectionTimeout = std::chrono::milliseconds(200); };
     return options;
   }());
   const int before = server.OpenDatabaseSessions();
   rpctest::TcpClient client(server.tcp());
-  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"), R"({"result":["x"]})");
+  const auto pid = client.Call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
+  ASSERT_TRUE(pid && pid->rfind("{\"result\":", 0) == 0) << pid.value_or("closed");
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
   EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
   EXPECT_FALSE(client.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));
