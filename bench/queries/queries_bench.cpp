@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
   std::vector<double> httpTimes, directTimes;
   for (int i = 0; i < iterations; ++i) {
     for (int way = 0; way < 2; ++way) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto began = std::chrono::steady_clock::now();
       way == 0 ? overHttp() : overOdbc();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
       (way == 0 ? httpTimes : directTimes).push_back(ms);
     }
   }

@@ -216,10 +216,9 @@ std::string IniFile::Text() const {
 void IniFile::Save() const {
   if (path_.empty()) throw IniError("arquivo de configuração sem caminho");
   const std::string text = Text();
-  // The file holds credentials: a new file is readable by its owner only; an existing one keeps its mode.
-  mode_t mode = 0600;
-  struct stat existing {};
-  if (::stat(path_.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  // The file holds credentials: readable by its owner only, whatever the umask and whatever mode an
+  // older copy had.
+  constexpr mode_t mode = 0600;
 
   std::filesystem::path temporary = path_;
   temporary += ".tmp." + std::to_string(::getpid());

@@ -129,6 +129,7 @@ void Connection::Connect(const std::string& database, const std::string& user, c
   d.user = user;
   d.password = password;
   d.options = options;
+  d.watch.timeoutSeconds = options.statementTimeoutSeconds;
   d.hasParams = true;
   d.ConnectLocked();
 }
@@ -230,6 +231,23 @@ void Connection::Disconnect() {
 }
 
 bool Connection::connected() const { return impl_->connected; }
+
+void Connection::CancelRunning() { impl_->watch.CancelAll(); }
+
+bool Connection::Ping() {
+  if (!connected()) return false;
+  try {
+    Execute(dialect() == Dialect::kOracle ? "SELECT 1 FROM DUAL" : "SELECT 1", Sql::kNative);
+    return true;
+  } catch (const Error&) {
+  }
+  // The statement can also fail on a live connection (a transaction the database already aborted):
+  // the driver knows whether it lost the server.
+  auto lock = Lock();
+  SQLUINTEGER dead = SQL_CD_TRUE;
+  if (!odbc::Ok(SQLGetConnectAttrW(impl_->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return false;
+  return dead == SQL_CD_FALSE;
+}
 Dialect Connection::dialect() const { return impl_->dialect; }
 const std::string& Connection::dbmsName() const { return impl_->dbmsName; }
 bool Connection::inTransaction() const { return impl_->inTransaction; }
@@ -274,7 +292,7 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   Impl& d = *impl_;
   d.RequireConnected();
   const std::string text = d.Text(sql, mode);
-  odbc::Statement st(d.dbc);
+  odbc::Statement st(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);
   SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st.Get());

@@ -50,6 +50,9 @@ struct ConnectOptions {
   std::string tnsAdmin;
   // Seconds to wait for the login; 0 = the driver's default.
   int loginTimeoutSeconds = 15;
+  // Seconds a statement may run before the driver cancels it (a row lock held elsewhere, a runaway
+  // query); 0 = no limit.
+  unsigned statementTimeoutSeconds = 0;
 };
 
 class Connection {
@@ -66,6 +69,12 @@ class Connection {
   // Closes the connection; an open transaction is rolled back. Harmless when not connected.
   void Disconnect();
   bool connected() const;
+  // True when the connection still reaches the database: a round trip with the cheapest statement
+  // of the dialect. False when the server went away (restart, killed session, network).
+  bool Ping();
+  // Cancels the statements this connection is running; their calls fail with the database's error.
+  // Safe from any thread while another uses the connection.
+  void CancelRunning();
 
   Dialect dialect() const;
   // The DBMS name reported by the driver ("PostgreSQL", "Oracle").

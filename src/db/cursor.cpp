@@ -9,7 +9,7 @@
 namespace db {
 
 struct Cursor::Statement {
-  explicit Statement(SQLHDBC dbc) : handle(dbc) {}
+  Statement(SQLHDBC dbc, odbc::StatementWatch* watch) : handle(dbc, watch) {}
   odbc::Statement handle;
 };
 
@@ -34,7 +34,7 @@ void Cursor::Open(std::string_view sql, Sql mode) {
   auto lock = connection_.Lock();
   Connection::Impl& d = connection_.impl();
   d.RequireConnected();
-  auto statement = std::make_unique<Statement>(d.dbc);
+  auto statement = std::make_unique<Statement>(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);
   odbc::Check(SQLExecDirectW(statement->handle.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size())),
               SQL_HANDLE_STMT, statement->handle.Get());

@@ -1,5 +1,7 @@
 #include "db/odbc_util.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <mutex>
 
@@ -98,12 +100,32 @@ void AppendUtf8(const SQLWCHAR* w, std::size_t n, std::string& out) {
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-Statement::Statement(SQLHDBC dbc) {
+void StatementWatch::Add(SQLHSTMT statement) {
+  std::lock_guard lock(mutex_);
+  running_.push_back(statement);
+}
+
+void StatementWatch::Remove(SQLHSTMT statement) {
+  std::lock_guard lock(mutex_);
+  std::erase(running_, statement);
+}
+
+void StatementWatch::CancelAll() {
+  std::lock_guard lock(mutex_);  // a statement is freed only after it left the list
+  for (SQLHSTMT statement : running_) SQLCancel(statement);
+}
+
+Statement::Statement(SQLHDBC dbc, StatementWatch* watch) : watch_(watch) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_);
   if (!Ok(rc)) throw MakeError(SQL_HANDLE_DBC, dbc, "Cannot allocate a statement: ");
+  if (watch_ == nullptr) return;
+  if (watch_->timeoutSeconds > 0)
+    SQLSetStmtAttr(h_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{watch_->timeoutSeconds}), 0);
+  watch_->Add(h_);
 }
 
 Statement::~Statement() {
+  if (watch_ != nullptr) watch_->Remove(h_);
   if (h_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h_);
 }
 

@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,27 @@ inline std::string ToUtf8(const SQLWCHAR* text, std::size_t length) {
   return out;
 }
 
-// RAII statement handle.
+// The statements of one connection that are running, so that another thread can cancel them (at
+// shutdown), and the time limit each of them gets.
+class StatementWatch {
+ public:
+  // Seconds a statement may run before the driver cancels it; 0 = no limit.
+  unsigned timeoutSeconds = 0;
+  void Add(SQLHSTMT statement);
+  void Remove(SQLHSTMT statement);
+  // Asks the driver to cancel every running statement; the calls running them fail with the
+  // database's error. Safe from any thread.
+  void CancelAll();
+
+ private:
+  std::mutex mutex_;
+  std::vector<SQLHSTMT> running_;
+};
+
+// RAII statement handle; with a watch, under the watch's time limit and cancellable through it.
 class Statement {
  public:
-  explicit Statement(SQLHDBC dbc);
+  explicit Statement(SQLHDBC dbc, StatementWatch* watch = nullptr);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -44,6 +62,7 @@ class Statement {
 
  private:
   SQLHSTMT h_ = SQL_NULL_HSTMT;
+  StatementWatch* watch_ = nullptr;
 };
 
 }  // namespace db::odbc
@@ -64,6 +83,7 @@ struct Connection::Impl {
   bool hasParams = false;
   std::string database, user, password;
   ConnectOptions options;
+  odbc::StatementWatch watch;
 
   // Statement text to send: translated for kOracle on PostgreSQL, else unchanged.
   std::string Text(std::string_view sql, Sql mode) const;

@@ -211,7 +211,7 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   auto lock = conn_->Lock();
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
-  odbc::Statement st(d.dbc);
+  odbc::Statement st(d.dbc, &d.watch);
   SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
 
   std::vector<Column> columns = DescribeColumns(st.Get());
@@ -245,7 +245,7 @@ std::int64_t Query::Execute(std::string_view sql, const Params& params, Sql mode
   auto lock = conn_->Lock();
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
-  odbc::Statement st(d.dbc);
+  odbc::Statement st(d.dbc, &d.watch);
   SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
   SQLLEN rows = 0;
   if (rc != SQL_NO_DATA) SQLRowCount(st.Get(), &rows);

@@ -204,7 +204,7 @@ void StoredProc::Prepare(std::string_view name) {
   if (d.dialect != Dialect::kPostgres) {
     exists = !described.empty();
     if (!exists) {
-      odbc::Statement st(d.dbc);
+      odbc::Statement st(d.dbc, &d.watch);
       auto wp = odbc::ToWide(text::ToUpperAscii(name));
       if (odbc::Ok(SQLProceduresW(st.Get(), nullptr, 0, nullptr, 0, wp.data(), static_cast<SQLSMALLINT>(wp.size()))))
         exists = odbc::Ok(SQLFetch(st.Get()));
@@ -253,7 +253,7 @@ void StoredProc::Execute() {
   call += pg ? ")" : ")}";
   sentText_ = d.Text(call, Sql::kOracle);
 
-  odbc::Statement st(d.dbc);
+  odbc::Statement st(d.dbc, &d.watch);
   // Per-parameter storage; output buffers are sized from the description.
   struct Buffer {
     odbc::ParamBuffer in;

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 
@@ -42,6 +44,16 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Creates the folder (and its parents) readable by its owner only, whatever the umask; an existing
+// folder keeps its mode.
+bool CreateOwnerOnlyFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return true;
+  if (folder.has_parent_path() && folder.parent_path() != folder) CreateOwnerOnlyFolder(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return std::filesystem::is_directory(folder, error);
+}
+
 std::mutex& ClockLock() {
   static std::mutex lock;
   return lock;
@@ -66,6 +78,43 @@ void WriteProcessLine(std::string_view separator, std::string_view text) noexcep
 }
 
 }  // namespace
+
+std::string OneLogLine(std::string_view text) {
+  const std::size_t total = text.size();
+  if (total > kMaxLogTextBytes) {
+    std::size_t cut = kMaxLogTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut);
+  }
+  std::string out;
+  out.reserve(text.size() + 32);
+  static const char* digits = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      out += "\\u0085";  // NEL
+      ++i;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (total > text.size()) out += " [... " + std::to_string(total - text.size()) + " bytes omitidos]";
+  return out;
+}
 
 std::string FormatTimestamp(system_clock::time_point moment) {
   const std::tm local = LocalTime(moment);
@@ -97,14 +146,13 @@ void MonthlyLog::Append(std::string_view separator, std::string_view text) const
   try {
     std::lock_guard guard(ProcessLock());
     const system_clock::time_point now = clock_ ? clock_() : system_clock::now();
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) return;
+    if (!CreateOwnerOnlyFolder(folder_)) return;
     const std::filesystem::path file = folder_ / LogFileName(now);
     std::string line = FormatTimestamp(now);
-    line.append(separator).append(text).append("\r\n");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    line.append(separator).append(OneLogLine(text)).append("\r\n");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
+    ::fchmod(fd, 0600);  // the log names operators and clients: its owner's only, as a file of an older run too
     // Other processes writing the same file wait for the line to be complete.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -20,6 +20,12 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 // only the date.
 std::string FormatTimestamp(std::chrono::system_clock::time_point moment);
 
+// The text of one log line: at most kMaxLogTextBytes (cut on a character boundary and marked), with
+// every control character and Unicode line break written as an escape (\r, \n, \t, \xNN, \u2028), so
+// that one event is one line whatever a caller sends.
+inline constexpr std::size_t kMaxLogTextBytes = 4096;
+std::string OneLogLine(std::string_view text);
+
 // "Log_<m>_<yyyy>.txt" for the local month of the moment (no leading zeros).
 std::string LogFileName(std::chrono::system_clock::time_point moment);
 

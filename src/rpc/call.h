@@ -24,6 +24,12 @@ class CallError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A limit of the server was reached (database connections): answered 503, the caller may retry later.
+class Unavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A JSON value kept as its UTF-8 text ("null" for the JSON null).
 struct JsonText {
   std::string text;

@@ -12,6 +12,8 @@
 namespace rpc {
 namespace {
 
+// The values written here come from ParseCallerJson, so the writer's recursion is bounded by the
+// nesting limit.
 std::string JsonToText(const rapidjson::Value& value) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -66,9 +68,15 @@ CallError WrongCount(const MethodSpec& method, std::size_t expected, std::size_t
 
 rapidjson::Document ParseBody(std::string_view body) {
   rapidjson::Document doc;
-  doc.Parse(body.data(), body.size());
-  if (doc.HasParseError()) throw CallError("O corpo da requisição não é um JSON válido.");
-  return doc;
+  switch (ParseCallerJson(doc, body)) {
+    case JsonParse::kOk:
+      return doc;
+    case JsonParse::kTooDeep:
+      throw CallError(TooDeepMessage());
+    case JsonParse::kInvalid:
+      break;
+  }
+  throw CallError("O corpo da requisição não é um JSON válido.");
 }
 
 }  // namespace
@@ -83,8 +91,9 @@ ArgValue ConvertTextInput(const ArgSpec& arg, std::string_view text) {
       return ParseBoolean(arg, text);
     case ArgType::Json: {
       rapidjson::Document doc;
-      doc.Parse(text.data(), text.size());
-      if (doc.HasParseError()) throw BadInput(arg, "esperado um valor JSON", text);
+      const JsonParse parsed = ParseCallerJson(doc, text);
+      if (parsed == JsonParse::kTooDeep) throw BadInput(arg, TooDeepMessage(), "");
+      if (parsed == JsonParse::kInvalid) throw BadInput(arg, "esperado um valor JSON", text);
       return JsonText{JsonToText(doc)};
     }
     case ArgType::Object:

@@ -31,6 +31,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...) {}
 
   void Start() {
+    boost::system::error_code ec;
+    const auto endpoint = lowest().socket().remote_endpoint(ec);
+    if (!ec) peer_ = endpoint.address().to_string();
     auto self = this->shared_from_this();
     server_.TrackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
       if (auto connection = weak.lock()) {
@@ -85,7 +88,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     HttpRequest request = parser_->release();
     // No deadline while the call runs; the idle timeout starts again with the next read.
     lowest().expires_never();
-    HandleHttpRequest(server_, std::move(request),
+    HandleHttpRequest(server_, std::move(request), peer_,
                       [self = this->shared_from_this()](HttpResponse&& response, HttpBodyProducer produce) {
                         if (produce) return self->WriteProduced(std::move(response), produce);
                         auto shared = std::make_shared<HttpResponse>(std::move(response));
@@ -165,6 +168,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   RpcServer& server_;
   Stream stream_;
+  std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   bool writing_ = false;

@@ -56,19 +56,23 @@ std::optional<std::string> SessionIdOf(const HttpRequest& request) {
   return std::nullopt;
 }
 
-bool Authorized(const RpcServer& server, const HttpRequest& request) {
-  if (!server.settings().authRequired()) return true;
+enum class Credentials { kAccepted, kMissing, kRefused };
+
+Credentials CheckCredentials(const RpcServer& server, const HttpRequest& request) {
+  if (!server.settings().authRequired()) return Credentials::kAccepted;
   const auto it = request.find(http::field::authorization);
-  if (it == request.end()) return false;
+  if (it == request.end()) return Credentials::kMissing;  // a client's first try, before it knows
   std::string_view value(it->value().data(), it->value().size());
-  if (value.size() < 6 || !text::EqualsIgnoreCase(value.substr(0, 6), "Basic ")) return false;
+  if (value.size() < 6 || !text::EqualsIgnoreCase(value.substr(0, 6), "Basic ")) return Credentials::kRefused;
   value.remove_prefix(6);
   const std::optional<std::string> decoded = text::Base64Decode(value);
-  if (!decoded) return false;
+  if (!decoded) return Credentials::kRefused;
   const std::size_t colon = decoded->find(':');
-  if (colon == std::string::npos) return false;
+  if (colon == std::string::npos) return Credentials::kRefused;
   return server.CredentialsAccepted(std::string_view(*decoded).substr(0, colon),
-                                    std::string_view(*decoded).substr(colon + 1));
+                                    std::string_view(*decoded).substr(colon + 1))
+             ? Credentials::kAccepted
+             : Credentials::kRefused;
 }
 
 bool AcceptsGzip(const HttpRequest& request) {
@@ -153,7 +157,7 @@ HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
 }
 
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& peer,
                        std::function<void(HttpResponse&&, HttpBodyProducer)> complete) {
   const auto done = [&complete](HttpResponse&& response) { complete(std::move(response), nullptr); };
   ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
@@ -163,9 +167,30 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
     context.keepAlive = false;
     return done(MakeResponse(context, 503, EncodeMessage("error", "Servidor em desligamento.", {}), false));
   }
-  if (!Authorized(server, request)) {
-    HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}), false);
-    response.set(http::field::www_authenticate, "Basic realm=\"sync_service\", charset=\"UTF-8\"");
+  if (server.settings().authRequired()) {
+    if (const auto wait = server.authFailures().WaitFor(peer); wait.count() > 0) {
+      const std::string seconds = std::to_string((wait.count() + 999) / 1000);
+      HttpResponse response = MakeResponse(
+          context, 429,
+          EncodeMessage("error", "Muitas tentativas de autenticação; tente novamente em " + seconds + " s.", {}),
+          false);
+      response.set(http::field::retry_after, seconds);
+      return done(std::move(response));
+    }
+    const Credentials credentials = CheckCredentials(server, request);
+    if (credentials != Credentials::kAccepted) {
+      if (credentials == Credentials::kRefused) server.authFailures().Failed(peer, "HTTP");
+      HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}), false);
+      response.set(http::field::www_authenticate, "Basic realm=\"sync_service\", charset=\"UTF-8\"");
+      return done(std::move(response));
+    }
+    server.authFailures().Succeeded(peer);
+  }
+
+  if (VerbOf(request.method()) == HttpVerb::Other) {
+    HttpResponse response = MakeResponse(
+        context, 405, EncodeMessage("error", "Método HTTP não permitido; use GET, POST, PUT ou DELETE.", {}), false);
+    response.set(http::field::allow, "GET, POST, PUT, DELETE");
     return done(std::move(response));
   }
 
@@ -187,7 +212,8 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
     return done(MakeResponse(context, 404, Message("error", what, style), false));
   }
 
-  std::shared_ptr<Session> session = sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true);
+  std::shared_ptr<Session> session =
+      sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true, peer);
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
     if (sessionId)

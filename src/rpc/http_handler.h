@@ -4,6 +4,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <functional>
+#include <string>
 
 #include "rpc/call.h"
 
@@ -20,8 +21,9 @@ using HttpBodyProducer = std::function<void(const JsonSink& sink)>;
 // Calls done exactly once with the response, on an I/O or a worker thread. With a producer the
 // response holds only the head of a chunked answer; done writes the head, then every piece the
 // producer gives as one chunk (gzip-compressed as it goes when the head says Content-Encoding: gzip),
-// then the last chunk, before it returns (on the worker thread).
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request,
+// then the last chunk, before it returns (on the worker thread). peer is the client's address,
+// which the sessions per address are counted by.
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& peer,
                        std::function<void(HttpResponse&&, HttpBodyProducer)> done);
 
 // A JSON error response outside any session (limits, malformed requests).

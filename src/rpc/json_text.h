@@ -2,9 +2,12 @@
 // Writing the JSON the transports answer with, on the shared escaper (text/json_escape.h). Output is
 // always valid UTF-8; with asciiOnly every character above U+007F is written as a \uXXXX escape
 // (surrogate pairs above U+FFFF), in lower-case hex as the transports have always answered.
+#include <rapidjson/document.h>
+
 #include <string>
 #include <string_view>
 
+#include "text/json_depth.h"
 #include "text/json_escape.h"
 
 namespace rpc {
@@ -27,7 +30,17 @@ inline std::string RestyleJson(std::string_view json, JsonStyle style) {
   return text::RestyleJson(json, EscapeOf(style), text::HexCase::kLower);
 }
 
-// True when text is one complete, well-formed JSON value.
+// True when text is one complete, well-formed JSON value within the nesting limit.
 bool IsJsonValue(std::string_view text);
+
+enum class JsonParse { kOk, kInvalid, kTooDeep };
+
+// Parses JSON a caller sent: nesting beyond text::kMaxJsonDepth is refused before parsing, and the
+// parser runs iteratively, so neither the parse nor a later walk of the value recurses deeper than
+// the limit.
+JsonParse ParseCallerJson(rapidjson::Document& doc, std::string_view text);
+
+// The error a caller gets for JSON nested beyond the limit.
+std::string TooDeepMessage();
 
 }  // namespace rpc

@@ -51,6 +51,15 @@ void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   s.sessionTimeout = minutes(
       ReadNumber(file, "TEMPO_SESSAO", 1, 10080, std::chrono::duration_cast<minutes>(s.sessionTimeout).count()));
   s.maxSessions = ReadNumber(file, "MAX_SESSOES", 1, 100000, s.maxSessions);
+  s.maxSessionsPerAddress = ReadNumber(file, "MAX_SESSOES_POR_ENDERECO", 1, 100000, s.maxSessionsPerAddress);
+  s.maxDatabaseConnections = ReadNumber(file, "MAX_CONEXOES_BANCO", 1, 10000, s.maxDatabaseConnections);
+  s.databaseIdleTimeout = seconds(ReadNumber(file, "TEMPO_CONEXAO_BANCO_OCIOSA", 1, 86400,
+                                             std::chrono::duration_cast<seconds>(s.databaseIdleTimeout).count()));
+  s.preAuthFrameBytes = ReadNumber(file, "MAX_BYTES_QUADRO_INICIAL", 256, 1u << 20, s.preAuthFrameBytes);
+  s.preAuthTimeout = seconds(
+      ReadNumber(file, "TEMPO_AUTENTICACAO", 1, 3600, std::chrono::duration_cast<seconds>(s.preAuthTimeout).count()));
+  s.statementTimeoutSeconds =
+      static_cast<unsigned>(ReadNumber(file, "TEMPO_LIMITE_COMANDO", 0, 86400, s.statementTimeoutSeconds));
   s.ioThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_REDE", 1, 64, s.ioThreads));
   s.workerThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
   s.drainTimeout = seconds(

@@ -19,8 +19,9 @@ RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFacto
     : settings_(std::move(settings)),
       registry_(registry),
       factory_(std::move(factory)),
-      workers_(std::make_unique<asio::thread_pool>(std::max(1u, settings_.workerThreads))),
-      sessions_(*workers_, settings_.maxSessions, settings_.sessionTimeout),
+      workers_(std::make_unique<asio::thread_pool>(settings_.workerPoolSize())),
+      sessions_(*workers_, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
+                settings_.databaseIdleTimeout),
       sweepTimer_(io_) {}
 
 RpcServer::~RpcServer() { Stop(); }
@@ -40,7 +41,7 @@ void RpcServer::Start() {
   if (settings_.tcpEnabled) {
     tcp_ = std::make_unique<Listener>(
         io_, settings_.bindAddress, settings_.tcpPort,
-        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket)); });
+        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket), tls_.get()); });
   }
   http_->Start();
   if (tcp_) tcp_->Start();
@@ -87,9 +88,13 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
       reply = {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
     } else {
       bool failed = true;
+      session->released.store(false);
       try {
         call.emplace(bind());
-        if (!session->module) session->module = factory_();
+        if (!session->module) {
+          session->module = factory_();
+          session->cancellable.store(session->module.get());
+        }
         result = registry_.Invoke(*session->module, *call);
         if (result.producer) {
           reply.produce = [&call, &result, &produced, style = options.style](const JsonSink& sink) {
@@ -104,6 +109,8 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
           reply = {200, EncodeResult(*call, result, options.style)};
         }
         failed = false;
+      } catch (const Unavailable& e) {
+        reply = {503, EncodeMessage("error", e.what(), options.style)};
       } catch (const std::exception& e) {
         reply = {500, EncodeMessage("error", e.what(), options.style)};
       } catch (...) {
@@ -138,8 +145,9 @@ void RpcServer::TrackConnection(std::weak_ptr<void> connection, std::function<vo
 }
 
 void RpcServer::ScheduleSweep() {
-  const auto interval = std::clamp<std::chrono::milliseconds>(
-      settings_.sessionTimeout / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
+  const auto interval =
+      std::clamp<std::chrono::milliseconds>(std::min(settings_.sessionTimeout, settings_.databaseIdleTimeout) / 4,
+                                            std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
   sweepTimer_.expires_after(interval);
   sweepTimer_.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;
@@ -165,6 +173,13 @@ void RpcServer::Stop() {
   {
     std::lock_guard lock(inFlightMutex_);
     drained = inFlight_ == 0;
+  }
+  if (!drained) {
+    // Statements still running would go on in the database after the process has gone: cancel
+    // them, and give their calls a moment to answer with the error.
+    sessions_.CancelRunningCalls();
+    std::unique_lock lock(inFlightMutex_);
+    drained = inFlightDone_.wait_for(lock, std::chrono::seconds(5), [this] { return inFlight_ == 0; });
   }
 
   // Session modules roll back what a call left open and close their connections on their strands.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "rpc/auth_failures.h"
 #include "rpc/dispatch.h"
 #include "rpc/registry.h"
 #include "rpc/session_module.h"
@@ -69,6 +70,8 @@ class RpcServer {
 
   // True when no authentication is configured or the pair matches the configured one.
   bool CredentialsAccepted(std::string_view user, std::string_view password) const;
+  // Refused logins by client address, which both transports consult before checking credentials.
+  AuthFailures& authFailures() { return authFailures_; }
 
   // Runs a call on the session's strand: binds the inputs, creates the session module at the
   // session's first call, invokes the method and encodes the answer. done runs on a worker thread;
@@ -80,6 +83,7 @@ class RpcServer {
   void TrackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
 
  private:
+  AuthFailures authFailures_;
   void ScheduleSweep();
   void WaitForCallsInFlight();
 

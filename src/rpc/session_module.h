@@ -13,6 +13,12 @@ class SessionModule {
   // Runs on the session's strand after every call, before the session's next one; `failed` when the
   // call ended in an error. Whatever a failed call left open is undone here.
   virtual void EndCall(bool failed) noexcept = 0;
+  // Runs on the session's strand when the session has had no call for a while: a module gives back
+  // what it can take again at its next call (its database connection, when no transaction is open).
+  virtual void ReleaseIdle() noexcept {}
+  // Runs on any thread while a call may be running on the strand: cancels what the call waits for in
+  // the database (at shutdown, once the drain time is over).
+  virtual void CancelRunning() noexcept {}
 };
 
 // Makes the module of a new session.

@@ -8,20 +8,34 @@
 
 namespace rpc {
 
-Session::Session(std::string id, WorkerStrand strand, bool expires)
-    : id_(std::move(id)), strand_(std::move(strand)), expires_(expires) {}
+Session::Session(std::string id, WorkerStrand strand, bool expires, std::string address)
+    : id_(std::move(id)), strand_(std::move(strand)), expires_(expires), address_(std::move(address)) {}
 
-SessionTable::SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions,
-                           std::chrono::milliseconds timeout)
-    : workers_(workers), maxSessions_(maxSessions), timeout_(timeout) {}
+SessionTable::SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
+                           std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter)
+    : workers_(workers),
+      maxSessions_(maxSessions),
+      maxPerAddress_(maxPerAddress),
+      timeout_(timeout),
+      releaseAfter_(releaseAfter) {}
 
-std::shared_ptr<Session> SessionTable::Create(bool expires) {
-  auto session = std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(workers_.get_executor()), expires);
+std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
+  auto session =
+      std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(workers_.get_executor()), expires, address);
   Touch(*session);
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= maxSessions_) return nullptr;
+  std::size_t& mine = perAddress_[address];
+  if (mine >= maxPerAddress_) return nullptr;
+  ++mine;
   sessions_.emplace(session->id(), session);
   return session;
+}
+
+void SessionTable::Forget(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it) {
+  auto count = perAddress_.find(it->second->address());
+  if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
+  sessions_.erase(it);
 }
 
 std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
@@ -31,11 +45,11 @@ std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return nullptr;
     session = it->second;
-    if (!Idle(*session, SteadyClock::now())) {
+    if (!Idle(*session, SteadyClock::now(), timeout_)) {
       Touch(*session);
       return session;
     }
-    sessions_.erase(it);
+    Forget(it);
   }
   DestroyModule(session);
   return nullptr;
@@ -45,26 +59,39 @@ void SessionTable::Close(const std::shared_ptr<Session>& session) {
   {
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(session->id());
-    if (it != sessions_.end() && it->second == session) sessions_.erase(it);
+    if (it != sessions_.end() && it->second == session) Forget(it);
   }
   DestroyModule(session);
 }
 
 std::size_t SessionTable::ExpireIdle() {
-  std::vector<std::shared_ptr<Session>> expired;
+  std::vector<std::shared_ptr<Session>> expired, resting;
   {
     std::lock_guard lock(mutex_);
     const auto now = SteadyClock::now();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (Idle(*it->second, now)) {
+      Session& session = *it->second;
+      if (Idle(session, now, timeout_)) {
         expired.push_back(it->second);
-        it = sessions_.erase(it);
-      } else {
-        ++it;
+        auto gone = it++;
+        Forget(gone);
+        continue;
       }
+      if (!session.released.load() && session.inFlight.load() == 0 &&
+          now - SteadyClock::time_point(SteadyClock::duration(session.lastActivity.load())) > releaseAfter_) {
+        resting.push_back(it->second);
+      }
+      ++it;
     }
   }
   for (const auto& session : expired) DestroyModule(session);
+  for (const auto& session : resting) {
+    session->released.store(true);
+    // On the strand, so never while a call runs; a call queued meanwhile simply connects again.
+    boost::asio::post(session->strand(), [session] {
+      if (session->module && !session->closed.load()) session->module->ReleaseIdle();
+    });
+  }
   return expired.size();
 }
 
@@ -73,8 +100,18 @@ void SessionTable::CloseAll() {
   {
     std::lock_guard lock(mutex_);
     all.swap(sessions_);
+    perAddress_.clear();
   }
   for (auto& [id, session] : all) DestroyModule(session);
+}
+
+void SessionTable::CancelRunningCalls() {
+  // Under the table's lock: a session still in the table has not been handed to DestroyModule, so
+  // its module outlives the call below.
+  std::lock_guard lock(mutex_);
+  for (auto& [id, session] : sessions_) {
+    if (SessionModule* module = session->cancellable.load()) module->CancelRunning();
+  }
 }
 
 void SessionTable::Touch(Session& session) const {
@@ -92,16 +129,19 @@ std::size_t SessionTable::size() const {
   return sessions_.size();
 }
 
-bool SessionTable::Idle(const Session& session, SteadyClock::time_point now) const {
+bool SessionTable::Idle(const Session& session, SteadyClock::time_point now, std::chrono::milliseconds after) const {
   if (!session.expires() || session.inFlight.load() > 0) return false;
   const SteadyClock::time_point last{SteadyClock::duration(session.lastActivity.load())};
-  return now - last > timeout_;
+  return now - last > after;
 }
 
 void SessionTable::DestroyModule(const std::shared_ptr<Session>& session) {
   if (session->closed.exchange(true)) return;
   // On the strand: after the calls already queued for the session.
-  boost::asio::post(session->strand(), [session] { session->module.reset(); });
+  boost::asio::post(session->strand(), [session] {
+    session->cancellable.store(nullptr);
+    session->module.reset();
+  });
 }
 
 std::string NewSessionId() {

@@ -21,32 +21,40 @@ using WorkerStrand = boost::asio::strand<boost::asio::thread_pool::executor_type
 
 class Session {
  public:
-  Session(std::string id, WorkerStrand strand, bool expires);
+  Session(std::string id, WorkerStrand strand, bool expires, std::string address);
 
   const std::string& id() const { return id_; }
+  const std::string& address() const { return address_; }
   WorkerStrand& strand() { return strand_; }
   bool expires() const { return expires_; }
 
   // Only touched on the strand.
   std::unique_ptr<SessionModule> module;
+  // The module once it exists, for cancelling its running statements from another thread; cleared
+  // on the strand before the module goes.
+  std::atomic<SessionModule*> cancellable{nullptr};
 
   std::atomic<int> inFlight{0};
   std::atomic<bool> closed{false};
   std::atomic<SteadyClock::rep> lastActivity{0};
+  // Set when the module was asked to give back idle resources; cleared by the next call.
+  std::atomic<bool> released{false};
 
  private:
   std::string id_;
   WorkerStrand strand_;
   bool expires_;
+  std::string address_;
 };
 
 class SessionTable {
  public:
-  SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::chrono::milliseconds timeout);
+  SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
+               std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter);
 
-  // A new session, or nullptr when the table is full. HTTP sessions expire after inactivity; a TCP
-  // session lives as long as its connection.
-  std::shared_ptr<Session> Create(bool expires);
+  // A new session of the client at address, or nullptr when the table or that address's share is
+  // full. HTTP sessions expire after inactivity; a TCP session lives as long as its connection.
+  std::shared_ptr<Session> Create(bool expires, const std::string& address);
 
   // The live session with this id (and marks it active), or nullptr when unknown or expired.
   std::shared_ptr<Session> Find(const std::string& id);
@@ -54,11 +62,15 @@ class SessionTable {
   // Removes the session; its module is destroyed on its strand after calls in flight.
   void Close(const std::shared_ptr<Session>& session);
 
-  // Closes the sessions idle for longer than the timeout; returns how many.
+  // Closes the sessions idle for longer than the timeout, and asks the modules of sessions idle for
+  // longer than the release time to give back what they hold; returns how many sessions closed.
   std::size_t ExpireIdle();
 
   // Closes every session (shutdown).
   void CloseAll();
+  // Asks every session's module to cancel the statements its call is running (at shutdown, when the
+  // drain time is over).
+  void CancelRunningCalls();
 
   void Touch(Session& session) const;
   std::chrono::milliseconds remaining(const Session& session) const;
@@ -66,14 +78,19 @@ class SessionTable {
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
-  bool Idle(const Session& session, SteadyClock::time_point now) const;
+  bool Idle(const Session& session, SteadyClock::time_point now, std::chrono::milliseconds after) const;
   void DestroyModule(const std::shared_ptr<Session>& session);
+  // With mutex_ held.
+  void Forget(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it);
 
   boost::asio::thread_pool& workers_;
   const std::size_t maxSessions_;
+  const std::size_t maxPerAddress_;
   const std::chrono::milliseconds timeout_;
+  const std::chrono::milliseconds releaseAfter_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+  std::unordered_map<std::string, std::size_t> perAddress_;
 };
 
 // A new unguessable session id (128 random bits as hex).

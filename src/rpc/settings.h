@@ -1,5 +1,6 @@
 #pragma once
 // Settings of the listeners and the session layer, with their defaults.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,32 @@ struct RpcSettings {
   std::chrono::milliseconds idleConnectionTimeout = std::chrono::seconds(120);
   std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
   std::size_t maxSessions = 1000;
+  // Sessions of one client address at once (devices behind one NAT share an address).
+  std::size_t maxSessionsPerAddress = 250;
+  // Database connections the session modules hold at once: well below what an ERP database allows
+  // one application, so that the ERP's own users and tools always get theirs.
+  std::size_t maxDatabaseConnections = 40;
+  // A session without calls for this long, and without an open transaction, gives its database
+  // connection back; its next call connects again.
+  std::chrono::milliseconds databaseIdleTimeout = std::chrono::seconds(60);
+  // Until a TCP connection has authenticated (or, without authentication, sent its first valid
+  // request) its frames are small and its time is short: it has no session yet.
+  std::size_t preAuthFrameBytes = 16u << 10;
+  std::chrono::milliseconds preAuthTimeout = std::chrono::seconds(10);
+
+  // Seconds a database statement may run before it is cancelled and its call fails (a row locked by
+  // someone else, a runaway query); 0 = no limit.
+  unsigned statementTimeoutSeconds = 300;
 
   unsigned ioThreads = 2;
+  // Threads that run calls. The pool always has kThreadsBesideDatabase more than
+  // maxDatabaseConnections, so that while every connection waits on the database (a locked row),
+  // calls that need none are still answered.
   unsigned workerThreads = 32;
+  static constexpr unsigned kThreadsBesideDatabase = 8;
+  unsigned workerPoolSize() const {
+    return std::max<unsigned>(workerThreads, static_cast<unsigned>(maxDatabaseConnections) + kThreadsBesideDatabase);
+  }
   std::chrono::milliseconds drainTimeout = std::chrono::seconds(30);
 
   // Basic authentication of every call when a user is set (HTTP header; first TCP frame).

@@ -3,13 +3,16 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "rpc/catalogue.h"
 #include "rpc/rpc_server.h"
@@ -23,13 +26,24 @@ using asio::ip::tcp;
 
 namespace {
 
-class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
+constexpr std::size_t kReadChunkBytes = 64u << 10;
+constexpr const char* kSessionsFull = "Limite de sessões atingido; tente novamente mais tarde.";
+
+// Stream is the plain socket, or a TLS stream over it when the server has a certificate.
+template <class Stream>
+class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>> {
+  static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
+
  public:
-  TcpConnection(RpcServer& server, tcp::socket socket)
-      : server_(server), socket_(std::move(socket)), idle_(socket_.get_executor()) {}
+  template <class... StreamArgs>
+  explicit TcpConnection(RpcServer& server, StreamArgs&&... streamArgs)
+      : server_(server),
+        socket_(std::forward<StreamArgs>(streamArgs)...),
+        idle_(socket_.get_executor()),
+        preAuth_(socket_.get_executor()) {}
 
   void Start() {
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     server_.TrackConnection(self, [weak = std::weak_ptr<TcpConnection>(self)] {
       // An answer being written goes out first; the write's completion then closes.
       if (auto connection = weak.lock()) {
@@ -39,60 +53,134 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
       }
     });
     asio::dispatch(socket_.get_executor(), [self] {
-      self->authenticated_ = !self->server_.settings().authRequired();
-      self->session_ = self->server_.sessions().Create(false);
-      if (!self->session_) {
-        return self->Answer(EncodeMessage("error", "Limite de sessões atingido; tente novamente mais tarde.", {}),
-                            true);
+      // A connection that has not proved itself within this time is closed, however it trickles bytes.
+      self->preAuth_.expires_after(self->server_.settings().preAuthTimeout);
+      self->preAuth_.async_wait([weak = self->weak_from_this()](boost::system::error_code ec) {
+        if (ec) return;
+        if (auto connection = weak.lock(); connection && !connection->trusted_) connection->Close();
+      });
+      if constexpr (kTls) {
+        // The handshake runs under the same time limit as the authentication.
+        self->socket_.async_handshake(asio::ssl::stream_base::server, [self](boost::system::error_code ec) {
+          if (ec) return self->Close();
+          self->ReadHeader();
+        });
+      } else {
+        self->ReadHeader();
       }
-      self->ReadHeader();
     });
   }
 
  private:
+  tcp::socket& Lowest() {
+    if constexpr (kTls) {
+      return socket_.next_layer();
+    } else {
+      return socket_;
+    }
+  }
+  const tcp::socket& Lowest() const {
+    if constexpr (kTls) {
+      return socket_.next_layer();
+    } else {
+      return socket_;
+    }
+  }
+
   void ArmIdleTimer() {
     idle_.expires_after(server_.settings().idleConnectionTimeout);
-    idle_.async_wait([weak = weak_from_this()](boost::system::error_code ec) {
+    idle_.async_wait([weak = this->weak_from_this()](boost::system::error_code ec) {
       if (ec) return;
       if (auto self = weak.lock()) self->Close();
     });
+  }
+
+  std::size_t FrameLimit() const {
+    const RpcSettings& settings = server_.settings();
+    return trusted_ ? settings.maxBodyBytes : std::min(settings.preAuthFrameBytes, settings.maxBodyBytes);
+  }
+
+  // Authenticated, or the first valid request when no authentication is configured: from here on the
+  // connection has a session and the full frame size.
+  std::string PeerAddress() const {
+    boost::system::error_code ec;
+    const auto peer = Lowest().remote_endpoint(ec);
+    return ec ? std::string() : peer.address().to_string();
+  }
+
+  bool Trust() {
+    session_ = server_.sessions().Create(false, PeerAddress());
+    if (!session_) return false;
+    trusted_ = true;
+    preAuth_.cancel();
+    return true;
   }
 
   void ReadHeader() {
     if (closed_) return;
     ArmIdleTimer();
     asio::async_read(
-        socket_, asio::buffer(header_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+        socket_, asio::buffer(header_), [self = this->shared_from_this()](boost::system::error_code ec, std::size_t) {
           if (ec) return self->Close();
           const std::uint32_t length = FrameLength(self->header_);
-          if (length > self->server_.settings().maxBodyBytes) {
-            return self->Answer(EncodeMessage("error",
-                                              "Quadro maior que o limite de " +
-                                                  std::to_string(self->server_.settings().maxBodyBytes) + " bytes.",
-                                              {}),
-                                true);
+          if (length > self->FrameLimit()) {
+            return self->Answer(
+                EncodeMessage("error", "Quadro maior que o limite de " + std::to_string(self->FrameLimit()) + " bytes.",
+                              {}),
+                true);
           }
-          self->body_.assign(length, '\0');
-          asio::async_read(self->socket_, asio::buffer(self->body_),
-                           [self](boost::system::error_code ec2, std::size_t) {
-                             if (ec2) return self->Close();
-                             self->idle_.cancel();
-                             self->OnFrame();
-                           });
+          self->body_.clear();
+          self->expected_ = length;
+          self->ReadBody();
         });
+  }
+
+  // The body grows as its bytes arrive: a header alone never makes the server hold the size it announces.
+  void ReadBody() {
+    if (body_.size() == expected_) {
+      idle_.cancel();
+      return OnFrame();
+    }
+    const std::size_t had = body_.size();
+    body_.resize(had + std::min(expected_ - had, kReadChunkBytes));
+    socket_.async_read_some(asio::buffer(body_.data() + had, body_.size() - had),
+                            [self = this->shared_from_this(), had](boost::system::error_code ec, std::size_t n) {
+                              if (ec) return self->Close();
+                              self->body_.resize(had + n);
+                              self->ReadBody();
+                            });
   }
 
   void OnFrame() {
     if (server_.stopping()) return Answer(EncodeMessage("error", "Servidor em desligamento.", {}), true);
     std::string error;
     std::optional<TcpRequest> request = ParseTcpRequest(body_, error);
-    if (!request) return Answer(EncodeMessage("error", error, {}), false);
+    body_ = std::string();
+    // A connection that starts with something that is not a request is not a client of ours.
+    if (!request) return Answer(EncodeMessage("error", error, {}), !trusted_);
     if (request->kind == TcpRequest::Kind::Auth) {
-      authenticated_ = server_.CredentialsAccepted(request->user, request->password);
-      if (!authenticated_) return Answer(EncodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      if (trusted_) return Answer("{\"result\":[true]}", false);
+      const std::string address = PeerAddress();
+      if (const auto wait = server_.authFailures().WaitFor(address); wait.count() > 0) {
+        return Answer(EncodeMessage("error",
+                                    "Muitas tentativas de autenticação; tente novamente em " +
+                                        std::to_string((wait.count() + 999) / 1000) + " s.",
+                                    {}),
+                      true);
+      }
+      if (!server_.CredentialsAccepted(request->user, request->password)) {
+        server_.authFailures().Failed(address, "TCP");
+        return Answer(EncodeMessage("error", "Usuário ou senha inválidos.", {}), true);
+      }
+      server_.authFailures().Succeeded(address);
+      if (!Trust()) return Answer(EncodeMessage("error", kSessionsFull, {}), true);
       return Answer("{\"result\":[true]}", false);
     }
-    if (!authenticated_) return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
+    if (!trusted_) {
+      if (server_.settings().authRequired())
+        return Answer(EncodeMessage("error", "Autenticação necessária.", {}), true);
+      if (!Trust()) return Answer(EncodeMessage("error", kSessionsFull, {}), true);
+    }
 
     const JsonStyle style{request->ascii};
     if (text::EqualsIgnoreCase(request->className, "DSAdmin") &&
@@ -109,7 +197,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
     server_.Execute(
         session_, [method, shared] { return BindJsonCall(*method, *shared->params); }, CallOptions{true, style},
-        [self = shared_from_this()](Reply reply) {
+        [self = this->shared_from_this()](Reply reply) {
           if (reply.produce) return self->AnswerProduced(reply.produce);
           asio::post(self->socket_.get_executor(),
                      [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
@@ -119,7 +207,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   // Runs on the worker thread of the call: every piece but the last goes as a continuation frame,
   // the last as an ordinary frame; each write is waited for before the next piece is produced.
   void AnswerProduced(const std::function<void(const JsonSink&)>& produce) {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->writing_ = true; });
+    asio::post(socket_.get_executor(), [self = this->shared_from_this()] { self->writing_ = true; });
     const auto send = [this](const std::string& body, bool more) {
       std::promise<boost::system::error_code> written;
       asio::post(socket_.get_executor(), [this, &body, &written, more] {
@@ -144,7 +232,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     } catch (const std::exception&) {
       // The answer broke after it began: the connection is cut, so the client never sees its end.
     }
-    asio::post(socket_.get_executor(), [self = shared_from_this(), complete] {
+    asio::post(socket_.get_executor(), [self = this->shared_from_this(), complete] {
       self->writing_ = false;
       if (!complete || self->server_.stopping()) return self->Close();
       self->ReadHeader();
@@ -161,7 +249,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     ArmIdleTimer();
     writing_ = true;
     asio::async_write(socket_, asio::buffer(*frame),
-                      [self = shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
+                      [self = this->shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t) {
                         self->writing_ = false;
                         if (ec || thenClose || self->server_.stopping()) return self->Close();
                         self->ReadHeader();
@@ -172,29 +260,36 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
     if (closed_) return;
     closed_ = true;
     idle_.cancel();
+    preAuth_.cancel();
     boost::system::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    Lowest().shutdown(tcp::socket::shutdown_both, ignored);
+    Lowest().close(ignored);
     // One TCP connection is one session: it ends with the connection.
     if (session_) server_.sessions().Close(session_);
   }
 
   RpcServer& server_;
-  tcp::socket socket_;
+  Stream socket_;
   asio::steady_timer idle_;
+  asio::steady_timer preAuth_;
   std::array<unsigned char, kFrameHeaderBytes> header_{};
   std::array<unsigned char, kFrameHeaderBytes> producedHeader_{};
   std::string body_;
+  std::size_t expected_ = 0;
   std::shared_ptr<Session> session_;
-  bool authenticated_ = false;
+  bool trusted_ = false;
   bool writing_ = false;
   bool closed_ = false;
 };
 
 }  // namespace
 
-void StartTcpConnection(RpcServer& server, tcp::socket socket) {
-  std::make_shared<TcpConnection>(server, std::move(socket))->Start();
+void StartTcpConnection(RpcServer& server, tcp::socket socket, asio::ssl::context* tls) {
+  if (tls != nullptr) {
+    std::make_shared<TcpConnection<asio::ssl::stream<tcp::socket>>>(server, std::move(socket), *tls)->Start();
+  } else {
+    std::make_shared<TcpConnection<tcp::socket>>(server, std::move(socket))->Start();
+  }
 }
 
 }  // namespace rpc

@@ -1,12 +1,14 @@
 #pragma once
 // One TCP client connection: length-prefixed JSON frames (docs/tcp-protocol.md), one session for
-// the life of the connection.
+// the life of the connection; over TLS when the server has a certificate.
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 namespace rpc {
 
 class RpcServer;
 
-void StartTcpConnection(RpcServer& server, boost::asio::ip::tcp::socket socket);
+// tls is null for plain TCP.
+void StartTcpConnection(RpcServer& server, boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
 
 }  // namespace rpc

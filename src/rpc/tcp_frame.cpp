@@ -1,5 +1,7 @@
 #include "rpc/tcp_frame.h"
 
+#include "rpc/json_text.h"
+
 namespace rpc {
 
 std::array<unsigned char, kFrameHeaderBytes> FrameHeader(std::uint32_t length) {
@@ -14,9 +16,13 @@ std::uint32_t FrameLength(const std::array<unsigned char, kFrameHeaderBytes>& he
 
 std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error) {
   TcpRequest request;
-  request.document.Parse(body.data(), body.size());
+  const JsonParse parsed = ParseCallerJson(request.document, body);
   const rapidjson::Document& doc = request.document;
-  if (doc.HasParseError() || !doc.IsObject()) {
+  if (parsed == JsonParse::kTooDeep) {
+    error = TooDeepMessage();
+    return std::nullopt;
+  }
+  if (parsed != JsonParse::kOk || !doc.IsObject()) {
     error = "O quadro não é um objeto JSON válido.";
     return std::nullopt;
   }

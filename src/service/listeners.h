@@ -24,6 +24,13 @@ class ListenerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The listeners' settings are malformed: a fault of the configuration file, not of the network or
+// the database, and reported as one.
+class ListenerConfigurationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Listeners {
  public:
   virtual ~Listeners() = default;

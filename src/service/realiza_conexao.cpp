@@ -67,6 +67,8 @@ bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Dat
         P_Gera_Log("Conexão realizada com sucesso");
       }
       result = connection_.Connected();
+    } catch (const ListenerConfigurationError&) {
+      throw;  // no reconnection mends a malformed setting
     } catch (const std::exception& error) {
       vErro = error.what();
       if (vErro.empty()) vErro = "erro desconhecido";

@@ -43,7 +43,7 @@ class RpcListeners final : public Listeners {
       }
       RegisterMethodBodies(registry_, context_.home, file ? &*file : nullptr);
     } catch (const std::exception& error) {
-      throw ListenerError(std::string("Configuração dos métodos remotos inválida: ") + error.what());
+      throw ListenerConfigurationError(std::string("Configuração dos métodos remotos inválida: ") + error.what());
     }
     // On standard error (the journal under systemd), not in the monthly log, whose start-up lines
     // the administrator's tools read as they are.
@@ -62,6 +62,8 @@ class RpcListeners final : public Listeners {
       return store != nullptr ? *store->Snapshot() : config::ConnectionCredentials{};
     };
     environment.connectOptions = ConnectOptionsFor(process, context_.home);
+    environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
+    environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     try {

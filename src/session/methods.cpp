@@ -2,10 +2,12 @@
 
 namespace session {
 
-void Publish(rpc::Registry& registry, std::string_view method, MethodBody body) {
-  registry.Add(method, [body = std::move(body)](rpc::SessionModule& module, rpc::Call& call) {
+void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database) {
+  registry.Add(method, [body = std::move(body), database](rpc::SessionModule& module, rpc::Call& call) {
     // Every module the server makes is a TServerMethods1 (MakeModuleFactory).
-    return body(static_cast<TServerMethods1&>(module), call);
+    auto& serverMethods = static_cast<TServerMethods1&>(module);
+    if (database == Database::kUsed) serverMethods.FDConnection();
+    return body(serverMethods, call);
   });
 }
 

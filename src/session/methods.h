@@ -20,7 +20,12 @@ namespace session {
 
 using MethodBody = std::function<rpc::Result(TServerMethods1& module, rpc::Call& call)>;
 
-void Publish(rpc::Registry& registry, std::string_view method, MethodBody body);
+// Whether a method works on the database. The session's connection is made (or checked after a
+// rest, and made again when it was lost) before such a body runs, so its log lines follow the
+// connection's; a method that uses none never opens one.
+enum class Database { kUsed, kNotUsed };
+
+void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database = Database::kUsed);
 
 // The factory the transport makes each new session's module with.
 rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment);

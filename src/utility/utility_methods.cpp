@@ -1,5 +1,6 @@
 #include "utility/utility_methods.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "db/query.h"
@@ -84,16 +85,18 @@ void RemoveArquivo(const fs::path& vCaminho) {
 }
 
 void RemoveArquivoRemoto(const fs::path& home, std::string_view vCaminho) {
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(home, ec);
-  fs::path folder = fs::path(std::string(vCaminho));
+  std::string given(vCaminho);
+  std::replace(given.begin(), given.end(), '\\', '/');
+  fs::path folder(given);
   if (folder.is_relative()) folder = home / folder;
-  const fs::path target = fs::weakly_canonical(folder, ec);
-  const auto [rootEnd, targetIt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  const bool inside = !ec && rootEnd == root.end() && targetIt != target.end() &&
-                      std::distance(target.begin(), target.end()) > std::distance(root.begin(), root.end());
-  if (!inside || vCaminho.empty()) {
-    throw CallError("RemoveArquivo: só podem ser esvaziadas pastas dentro da pasta do servidor.");
+  std::error_code ec, ec2;
+  // Both sides resolved, symbolic links included, so that no link or ".." leads out of a picture folder.
+  const fs::path pictures = fs::weakly_canonical(home / "Imagem_Mobile", ec);
+  const fs::path target = fs::weakly_canonical(folder, ec2);
+  const fs::path parent = (!target.has_filename() ? target.parent_path() : target).parent_path();
+  if (given.empty() || ec || ec2 || parent != pictures) {
+    throw CallError(
+        "RemoveArquivo: só podem ser esvaziadas as pastas de imagens dos operadores (Imagem_Mobile/<operador>).");
   }
   RemoveArquivo(target);
 }
@@ -137,34 +140,53 @@ std::string Checa_Parametro(TServerMethods1& module, std::string_view Parametro,
 void RegisterUtilityMethods(rpc::Registry& registry, fs::path home) {
   using session::Publish;
   using Call = rpc::Call;
-  Publish(registry, "FDConnectionAfterConnect", [](TServerMethods1& module, Call&) {
-    module.FDConnectionAfterConnect();
-    return Result::None();
-  });
-  Publish(registry, "DSServerModuleCreate", [](TServerMethods1& module, Call&) {
-    module.DSServerModuleCreate();
-    return Result::None();
-  });
-  Publish(registry, "FormataFone",
-          [](TServerMethods1&, Call& call) { return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area"))); });
-  Publish(registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); });
-  Publish(registry, "ReverseString",
-          [](TServerMethods1&, Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); });
-  Publish(registry, "MudaSQL", [](TServerMethods1&, Call&) { return Result::None(); });
+  constexpr auto kNoDatabase = session::Database::kNotUsed;
+  Publish(
+      registry, "FDConnectionAfterConnect",
+      [](TServerMethods1& module, Call&) {
+        module.FDConnectionAfterConnect();
+        return Result::None();
+      },
+      kNoDatabase);
+  Publish(
+      registry, "DSServerModuleCreate",
+      [](TServerMethods1& module, Call&) {
+        module.DSServerModuleCreate();  // connects itself, logging as it goes
+        return Result::None();
+      },
+      kNoDatabase);
+  Publish(
+      registry, "FormataFone",
+      [](TServerMethods1&, Call& call) { return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area"))); },
+      kNoDatabase);
+  Publish(
+      registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); },
+      kNoDatabase);
+  Publish(
+      registry, "ReverseString",
+      [](TServerMethods1&, Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); }, kNoDatabase);
+  Publish(
+      registry, "MudaSQL", [](TServerMethods1&, Call&) { return Result::None(); }, kNoDatabase);
   Publish(registry, "ProximoCodigo", [](TServerMethods1& module, Call& call) {
     return Result::Text(ProximoCodigo(module, call.Text("vSequence")));
   });
-  Publish(registry, "P_Gera_Log", [](TServerMethods1& module, Call& call) {
-    module.P_Gera_Log(call.Text("vErro"));
-    return Result::None();
-  });
+  Publish(
+      registry, "P_Gera_Log",
+      [](TServerMethods1& module, Call& call) {
+        module.P_Gera_Log(call.Text("vErro"));
+        return Result::None();
+      },
+      kNoDatabase);
   Publish(registry, "Checa_Parametro", [](TServerMethods1& module, Call& call) {
     return Result::Text(Checa_Parametro(module, call.Text("Parametro"), call.Boolean("Par_Antigo")));
   });
-  Publish(registry, "RemoveArquivo", [home = std::move(home)](TServerMethods1&, Call& call) {
-    RemoveArquivoRemoto(home, call.Text("vCaminho"));
-    return Result::None();
-  });
+  Publish(
+      registry, "RemoveArquivo",
+      [home = std::move(home)](TServerMethods1&, Call& call) {
+        RemoveArquivoRemoto(home, call.Text("vCaminho"));
+        return Result::None();
+      },
+      kNoDatabase);
 }
 
 }  // namespace utility

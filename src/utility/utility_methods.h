@@ -23,7 +23,8 @@ bool IsSequenceName(std::string_view name);
 
 // Deletes every file directly inside the folder (subfolders stay; failures are ignored).
 void RemoveArquivo(const std::filesystem::path& vCaminho);
-// The remote form: only folders inside the server's home folder may be emptied.
+// The remote form: only a per-operator picture folder, <home>/Imagem_Mobile/<operator>, may be emptied
+// (a caller must never reach the log, the configuration or the reports). '\\' separates like '/'.
 void RemoveArquivoRemoto(const std::filesystem::path& home, std::string_view vCaminho);
 
 // Base64 text to bytes; throws std::runtime_error when the text is not Base64.

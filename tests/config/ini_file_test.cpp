@@ -98,7 +98,8 @@ TEST(IniFileTest, NamesAndValuesTheFormatCannotHoldAreRefusedAndNothingIsWritten
   EXPECT_EQ(file.ReadString("S", "k", "?"), "original");
 }
 
-TEST(IniFileTest, ANewFileIsReadableByItsOwnerOnlyAndAnExistingOneKeepsItsMode) {
+TEST(IniFileTest, EveryWriteLeavesTheFileReadableByItsOwnerOnlyWhateverTheUmask) {
+  const mode_t previous = ::umask(022);  // systemd's usual umask
   TempDir folder;
   IniFile created(folder / "novo.ini");
   created.WriteString("S", "k", "v");
@@ -106,12 +107,14 @@ TEST(IniFileTest, ANewFileIsReadableByItsOwnerOnlyAndAnExistingOneKeepsItsMode) 
   ASSERT_EQ(::stat((folder / "novo.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+  // A file an administrator left readable by others holds credentials once it is enciphered.
   WriteFile(folder / "antigo.ini", "[S]\n");
-  ::chmod((folder / "antigo.ini").c_str(), 0640);
+  ::chmod((folder / "antigo.ini").c_str(), 0644);
   IniFile existing(folder / "antigo.ini");
   existing.WriteString("S", "k", "v");
   ASSERT_EQ(::stat((folder / "antigo.ini").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ::umask(previous);
 }
 
 TEST(IniFileTest, AFileThatCannotBeWrittenGivesAClearErrorAndKeepsTheValuesInMemory) {

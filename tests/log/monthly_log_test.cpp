@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <regex>
@@ -15,6 +16,7 @@ using std::chrono::system_clock;
 using synclog::MonthlyLog;
 using testsupport::ReadFile;
 using testsupport::TempDir;
+using testsupport::WriteFile;
 
 system_clock::time_point Local(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
   std::tm local{};
@@ -74,14 +76,14 @@ TEST(MonthlyLogTest, TimestampLeavesOutTheTimeOnlyAtExactlyMidnight) {
   for (const Case& c : cases) EXPECT_EQ(synclog::FormatTimestamp(c.moment), c.expected);
 }
 
-TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndTextIsWrittenUnchanged) {
+TEST(MonthlyLogTest, SessionWriterUsesTheErrorSeparatorAndWritesOneLinePerEvent) {
   TempDir home;
   MonthlyLog log(home.path(), FixedClock(Local(2024, 6, 10, 9, 0, 0)));
   log.Append(synclog::kSessionSeparator, "ListaModulo - Query aberta");
   log.Append(synclog::kSessionSeparator, "linha 1\r\nlinha 2 com acentuação");
   EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_6_2024.txt"),
             "10/06/2024 09:00:00 - Erro: ListaModulo - Query aberta\r\n"
-            "10/06/2024 09:00:00 - Erro: linha 1\r\nlinha 2 com acentuação\r\n");
+            "10/06/2024 09:00:00 - Erro: linha 1\\r\\nlinha 2 com acentuação\r\n");
 }
 
 TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
@@ -139,6 +141,25 @@ TEST(MonthlyLogTest, ProcessWritersLogUnderTheHomeFolderWithTheProcessClock) {
   EXPECT_EQ(ReadFile(home.path() / "LOG" / "Log_11_2025.txt"),
             "02/11/2025 07:05:03 - Iniciando aplicação\r\n"
             "02/11/2025 07:05:03 - Erro: ServerMethods - Criando FDPrincipal\r\n");
+}
+
+TEST(MonthlyLogTest, TheFolderAndTheFilesAreTheirOwnersOnlyWhateverTheUmask) {
+  const mode_t previous = ::umask(022);
+  TempDir home;
+  MonthlyLog(home.path(), FixedClock(Local(2024, 3, 5))).Append(synclog::kStartupSeparator, "a");
+  const auto older = home.path() / "LOG" / "Log_4_2024.txt";
+  WriteFile(older, "");
+  ::chmod(older.c_str(), 0644);  // left by an older run
+  MonthlyLog(home.path(), FixedClock(Local(2024, 4, 5))).Append(synclog::kStartupSeparator, "b");
+  ::umask(previous);
+
+  struct stat info {};
+  ASSERT_EQ(::stat((home.path() / "LOG").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const auto& file : {home.path() / "LOG" / "Log_3_2024.txt", older}) {
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
 }
 
 }  // namespace

@@ -209,18 +209,22 @@ TEST(SessionModule, LogsItsCreationAndServesWithoutADatabase) {
   }());
   HttpClient client(server.http());
   EXPECT_EQ(client.Get(RestPath("EchoString", {"ok"})).body, "{\"result\":[\"ok\"]}");
-  const std::string log = server.Log();
-  EXPECT_NE(log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" - Erro: Problema ao se conectar no banco de dados - FDConnection! Erro: "), std::string::npos)
-      << log;
-  // The next query retries the connection and reports its failure to the caller.
+  EXPECT_NE(server.Log().find(" - Erro: ServerMethods - Criando FDPrincipal\r\n"), std::string::npos);
+  // The first query tries the connection, logs its failure and reports it to the caller.
   rpctest::HttpReply reply = client.Get(RestPath("ProximoCodigo", {"SEQ_X"}));
   EXPECT_EQ(reply.status, 500);
+  const std::string log = server.Log();
+  EXPECT_NE(log.find(" - Erro: Problema ao se conectar no banco de dados - FDConnection! Erro: "), std::string::npos)
+      << log;
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"ok"})).status, 200);
 }
 
-TEST(SessionModule, ConnectsAtTheFirstCallAndLogsRemoteLines) {
+TEST(SessionModule, ConnectsAtTheFirstCallThatNeedsTheDatabaseAndLogsRemoteLines) {
   TestServer server;
   HttpClient client(server.http());
+  EXPECT_EQ(client.Get(RestPath("P_Gera_Log", {"antes"})).body, "{\"result\":[]}");
+  EXPECT_EQ(server.Log().find("FDPrincipal conectado"), std::string::npos);
+  EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"NAO_HA", "false", ""})).status, 200);
   EXPECT_EQ(client.Get(RestPath("P_Gera_Log", {"linha do aparelho"})).body, "{\"result\":[]}");
   const std::string log = server.Log();
   const std::size_t created = log.find(" - Erro: ServerMethods - Criando FDPrincipal\r\n");

@@ -130,10 +130,14 @@ std::optional<std::string> TcpClient::Call(const std::string& json) {
   return raw(frame + json);
 }
 
-std::optional<std::string> TcpClient::raw(const std::string& bytes) {
+bool TcpClient::Send(const std::string& bytes) {
   boost::system::error_code ec;
   asio::write(socket_, asio::buffer(bytes), ec);
-  if (ec) return std::nullopt;
+  return !ec;
+}
+
+std::optional<std::string> TcpClient::raw(const std::string& bytes) {
+  if (!Send(bytes)) return std::nullopt;
   return ReadFrame();
 }
 

@@ -63,6 +63,8 @@ class TcpClient {
   // Sends one frame with this JSON body and returns the answer frame's body; nullopt when the
   // server closed the connection.
   std::optional<std::string> Call(const std::string& json);
+  // Sends bytes as they are (no framing); false when the server has closed the connection.
+  bool Send(const std::string& bytes);
   // Sends bytes as they are (no framing) and reads one answer frame.
   std::optional<std::string> raw(const std::string& bytes);
   void Close();

@@ -79,16 +79,18 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
   EXPECT_NE(a.session, b.session);
   rpctest::TcpClient c(tcp_);
   EXPECT_EQ(c.Call(R"({"method":"TServerMethods1.ReverseString","params":["abc"]})"), R"({"result":["cba"]})");
-  EXPECT_EQ(DatabaseSessions(), mainOnly + 3);
+  // Sessions open their database connection at the first call that needs one.
+  EXPECT_EQ(DatabaseSessions(), mainOnly);
 
   EXPECT_EQ(a.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"1\"]}");
   EXPECT_EQ(b.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
+  EXPECT_EQ(DatabaseSessions(), mainOnly + 2);
   EXPECT_EQ(a.Get(RestPath("P_Gera_Log", {"linha remota"})).status, 200);
   const rpctest::HttpReply missing = a.Get(RestPath("SincronizarFotos", {"null"}));
   EXPECT_EQ(missing.status, 500);
 
   EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
-  EXPECT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() == mainOnly + 2; }));
+  EXPECT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() == mainOnly + 1; }));
   EXPECT_EQ(a.Get(RestPath("EchoString", {"a"})).status, 403);
 
   run_->Signal(SIGTERM);

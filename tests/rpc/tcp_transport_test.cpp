@@ -1,9 +1,18 @@
 // The framed TCP transport end to end: one session per connection.
 #include <gtest/gtest.h>
 
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "probe_methods.h"
 #include "rpc_client.h"
 #include "test_server.h"
+#include "tests/support/erp_database.h"
 
 namespace {
 
@@ -101,6 +110,54 @@ TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
   EXPECT_EQ(right.Call(echo), R"({"result":["x"]})");
 }
 
+// One framed call over a TLS connection that trusts any certificate (the test's own).
+std::string TlsCall(std::uint16_t port, const std::vector<std::string>& requests) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ssl::context context(asio::ssl::context::tls_client);
+  context.set_verify_mode(asio::ssl::verify_none);
+  asio::ssl::stream<asio::ip::tcp::socket> stream(io, context);
+  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+  stream.handshake(asio::ssl::stream_base::client);
+  std::string last;
+  for (const std::string& json : requests) {
+    const auto n = static_cast<std::uint32_t>(json.size());
+    const std::string frame = std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                                          static_cast<char>(n >> 8), static_cast<char>(n)} +
+                              json;
+    asio::write(stream, asio::buffer(frame));
+    unsigned char header[4];
+    asio::read(stream, asio::buffer(header));
+    last.assign((std::uint32_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3], '\0');
+    asio::read(stream, asio::buffer(last));
+  }
+  return last;
+}
+
+TEST(TcpTransport, SpeaksTlsWithTheHttpListenersCertificate) {
+  testsupport::TempDir keys;
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+                              (keys / "key.pem").string() + " -out " + (keys / "cert.pem").string() +
+                              " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  TestServer server([&] {
+    rpctest::TestServerOptions options;
+    options.settings = [&](rpc::RpcSettings& s) {
+      s.tlsCertificateFile = (keys / "cert.pem").string();
+      s.tlsKeyFile = (keys / "key.pem").string();
+      s.user = "movel";
+      s.password = "segredo";
+    };
+    return options;
+  }());
+  EXPECT_EQ(TlsCall(server.tcp(), {R"({"auth":{"user":"movel","password":"segredo"}})",
+                                   R"({"method":"TServerMethods1.EchoString","params":["cifrado"]})"}),
+            R"({"result":["cifrado"]})");
+  // A client that sends its password in clear gets nothing back.
+  TcpClient plain(server.tcp());
+  EXPECT_FALSE(plain.Call(R"({"auth":{"user":"movel","password":"segredo"}})"));
+}
+
 }  // namespace
 
 namespace {
@@ -108,12 +165,14 @@ namespace {
 TEST(TcpTransport, ClosesIdleConnectionsAndEndsTheirSessions) {
   rpctest::TestServer server([] {
     rpctest::TestServerOptions options;
+    options.registry = rpctest::RegisterProbeMethods;
     options.settings = [](rpc::RpcSettings& s) { s.idleConnectionTimeout = std::chrono::milliseconds(200); };
     return options;
   }());
   const int before = server.OpenDatabaseSessions();
   rpctest::TcpClient client(server.tcp());
-  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["x"]})"), R"({"result":["x"]})");
+  const auto pid = client.Call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
+  ASSERT_TRUE(pid && pid->rfind("{\"result\":", 0) == 0) << pid.value_or("closed");
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
   EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
   EXPECT_FALSE(client.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));

@@ -35,6 +35,8 @@ TestServer::TestServer(TestServerOptions options) {
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
   environment.connectOptions.loginTimeoutSeconds = 5;
+  environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
+  environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
   server_ = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(std::move(environment)));
   server_->Start();
 }

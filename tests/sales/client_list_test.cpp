@@ -221,6 +221,7 @@ TEST(ClientsNestedPerPage, SameAnswerAndLinesAsPerClient) {
       "INSERT INTO contato (nreg, cd_cliente, no_contato) SELECT g, g, 'Contato ' || g FROM generate_series(1001, "
       "2100, 2) g");
   const std::unique_ptr<session::TServerMethods1> module = server->SessionModule();
+  module->FDConnection();  // as a published method does before its body: the connection's lines come first
 
   lists::PagedList perPage = sales::ClienteList();
   perPage.nestedPerPage = true;

@@ -2,6 +2,7 @@
 // configuration file and systemd unit folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "config/crypt.h"
@@ -310,17 +311,30 @@ TEST(ServiceStartUp, NoConfigurationFileIsAClearLogLineAndExitCode2) {
                           system.path().string());
 }
 
-TEST(ServiceStartUp, AStoredValueThatIsNotEncipheredTextStopsStartUpWithExitCode3) {
-  TempDir home, system;
-  WriteFile(home / "Korvylk32.dll",
-            "[" + config::Crypt("C", "CONEXAO") + "]\r\n" + config::Crypt("C", "USUARIO") + "=XYZ\r\n");
-  ServiceRun run({"--home", home.path().string()}, {{"SYNC_SYSTEM_FOLDER", system.path().string()}}, false);
-  EXPECT_EQ(run.Wait(), 3);
-  const auto lines = LogLines(home.path());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().rfind("Erro ao ler a configuração " + (home / "Korvylk32.dll").string(), 0), 0u)
-      << lines.back();
-  EXPECT_FALSE(HasLine(lines, "Realizando conexão"));
+TEST(ServiceStartUp, AMalformedOrUnencipheredStoredValueStopsStartUpWithExitCode3) {
+  const struct {
+    std::string file;
+    bool reachesConnection;
+  } cases[] = {
+      {"[" + config::Crypt("C", "CONEXAO") + "]\r\n" + config::Crypt("C", "USUARIO") + "=XYZ\r\n", false},
+      // The remote methods' user written in plain text: a configuration fault, not a failed connection.
+      {"[CONEXAO]\r\nUSUARIO=erp\r\nPASS=erp\r\nSERVER=erp\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" + FreePortText() +
+           "\r\n[RPC]\r\nUSUARIO=movel\r\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    TempDir home, system;
+    WriteFile(home / "Korvylk32.dll", c.file);
+    ServiceRun run({"--home", home.path().string()}, {{"SYNC_SYSTEM_FOLDER", system.path().string()}}, false);
+    EXPECT_EQ(run.Wait(), 3) << c.file;
+    const auto lines = LogLines(home.path());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Erro ao ler a configuração " + (home / "Korvylk32.dll").string(), 0), 0u)
+        << lines.back();
+    EXPECT_EQ(HasLine(lines, "Realizando conexão"), c.reachesConnection);
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.rfind("Erro ao conectar", 0) == 0; }));
+  }
 }
 
 TEST(ServiceStartUp, UsageErrorsHelpAndVersion) {

@@ -148,7 +148,9 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     counts_.rolledBack = 0;
     rpctest::HttpReply reply = c.send();
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
-    if (*c.body) EXPECT_EQ(reply.body, c.body) << c.name;
+    if (*c.body) {
+      EXPECT_EQ(reply.body, c.body) << c.name;
+    }
     EXPECT_EQ(counts_.committed, c.committed) << c.name;
     EXPECT_EQ(counts_.rolledBack, c.rolledBack) << c.name;
     EXPECT_EQ(Rows(), c.rows) << c.name;

@@ -79,7 +79,8 @@ TEST(ChecaParametro, ReadsBothFormsAndAnswersEmptyForMissingOnes) {
   EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"NAO_EXISTE", "1", ""})).body, "{\"result\":[\"\"]}");
   EXPECT_EQ(client.Get(RestPath("Checa_Parametro", {"CURTO", "talvez", ""})).status, 500);
   const std::string log = server.Log();
-  EXPECT_NE(log.find("Parâmetro não encontrado :\r\"O'NAO\""), std::string::npos) << log;
+  // The key's line break is written escaped: one event, one line.
+  EXPECT_NE(log.find("Parâmetro não encontrado :\\r\"O'NAO\""), std::string::npos) << log;
   EXPECT_NE(log.find("O parâmetro NAO_EXISTE não existe!"), std::string::npos) << log;
 }
 
@@ -95,21 +96,38 @@ TEST(RemoveArquivo, EmptiesTheFolderButKeepsSubfolders) {
   utility::RemoveArquivo(dir / "nao-existe");  // nothing happens
 }
 
-TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyFoldersInsideTheHomeFolder) {
+TEST(RemoveArquivo, CalledRemotelyEmptiesOnlyPerOperatorPictureFolders) {
   rpctest::TestServer server({{}, {}, false});
   testsupport::TempDir outside;
   testsupport::WriteFile(outside / "keep.txt", "k");
-  testsupport::WriteFile(server.home() / "Imagem_Mobile" / "1" / "p.jpg", "p");
-  testsupport::WriteFile(server.home() / "config.ini", "c");
+  const fs::path home = server.home();
+  for (const fs::path& kept :
+       {home / "Imagem_Mobile" / "1" / "p.jpg", home / "Imagem_Mobile" / "7" / "q.jpg",
+        home / "Imagem_Mobile" / "solto.jpg", home / "config.ini", home / "LOG" / "Log_1_2026.txt",
+        home / "Relatorio" / "r.pdf", home / "Imagem_Mobile" / "1" / "sub" / "s.jpg"}) {
+    testsupport::WriteFile(kept, "x");
+  }
+  fs::create_directory_symlink(home / "LOG", home / "Imagem_Mobile" / "atalho");
   HttpClient client(server.http());
-  for (const std::string& refused : {outside.path().string(), server.home().string(), std::string("../"),
-                                     (server.home() / "Imagem_Mobile" / ".." / "..").string(), std::string("")}) {
+  for (const std::string& refused :
+       {outside.path().string(), home.string(), std::string("../"), std::string(""), std::string("LOG"),
+        std::string("LOG/"), (home / "LOG").string(), std::string("Relatorio"), std::string("."),
+        std::string("Imagem_Mobile"), std::string("Imagem_Mobile/"), std::string("Imagem_Mobile/1/sub"),
+        std::string("Imagem_Mobile/../LOG"), std::string("Imagem_Mobile\\..\\LOG"), std::string("Imagem_Mobile/atalho"),
+        (home / "Imagem_Mobile" / ".." / "..").string()}) {
     EXPECT_EQ(client.Get(RestPath("RemoveArquivo", {refused})).status, 500) << refused;
   }
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
-  EXPECT_TRUE(fs::exists(server.home() / "config.ini"));
+  for (const char* kept : {"config.ini", "LOG/Log_1_2026.txt", "Relatorio/r.pdf", "Imagem_Mobile/solto.jpg",
+                           "Imagem_Mobile/1/p.jpg", "Imagem_Mobile/1/sub/s.jpg"}) {
+    EXPECT_TRUE(fs::exists(home / kept)) << kept;
+  }
   EXPECT_EQ(client.Get(RestPath("RemoveArquivo", {"Imagem_Mobile/1"})).status, 200);
-  EXPECT_FALSE(fs::exists(server.home() / "Imagem_Mobile" / "1" / "p.jpg"));
+  EXPECT_FALSE(fs::exists(home / "Imagem_Mobile" / "1" / "p.jpg"));
+  EXPECT_TRUE(fs::exists(home / "Imagem_Mobile" / "1" / "sub" / "s.jpg"));
+  // The form the picture lists build: the full path with Windows separators.
+  EXPECT_EQ(client.Get(RestPath("RemoveArquivo", {(home / "Imagem_Mobile").string() + "\\7\\"})).status, 200);
+  EXPECT_FALSE(fs::exists(home / "Imagem_Mobile" / "7" / "q.jpg"));
 }
 
 TEST(DecodeFile, DecodesBase64AndRefusesAnythingElse) {
