@@ -11,6 +11,7 @@ PACKAGES=(
   postgresql-15 postgresql-15-orafce
   libboost-dev libboost-system-dev rapidjson-dev libssl-dev zlib1g-dev
   libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
+  fonts-liberation fonts-dejavu-core poppler-utils
   locales wrk
 )
 

@@ -14,6 +14,7 @@
 namespace orders {
 
 void RegisterOrderCancel(rpc::Registry& registry);
+void RegisterQuotationPdf(rpc::Registry& registry);
 
 namespace {
 
@@ -330,6 +331,7 @@ void RegisterOrderMethods(rpc::Registry& registry) {
     return rpc::Result::Boolean(committed);
   });
   RegisterOrderCancel(registry);
+  RegisterQuotationPdf(registry);
 }
 
 }  // namespace orders

@@ -1,4 +1,4 @@
-// The orders domain: SincronizarPedido, CancelaPedido and the stored totals of a document.
+// The orders domain: SincronizarPedido, CancelaPedido, the stored totals of a document and the quotation PDF.
 #pragma once
 
 #include <string_view>

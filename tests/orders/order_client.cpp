@@ -68,6 +68,41 @@ const char* const kFixture =
     "INSERT INTO parametro (chave, valor) VALUES ('CD_STATUS_COTACAO_MOBILE', '4'),"
     " ('CD_OPERADOR_MOBILE_AVISO', '9')";
 
+// Company 3 with a PNG logo, client 10 with a delivery address (and an older billing one), payment
+// form 1 and type 2; quotation 123 of 60 items (item g: quantity g, unit price 100 + 1.25 g, IPI
+// 0.10 g, ICMS-ST 0.05 g), a rejected item, a service and a rejected service. Quotations 124-126
+// each miss one thing the header joins.
+const char* const kQuotationFixture =
+    "UPDATE empresa SET nome_empresa = 'Comércio Exemplo Ltda', cgc_empresa = '12.345.678/0001-90',"
+    " endereco_empresa = 'Rua das Acácias, 12', bairro_empresa = 'Centro', cidade_empresa = 'São Paulo',"
+    " estado_empresa = 'SP', telefone_empresa = '(11) 3333-4444', logotipo = decode("
+    "'iVBORw0KGgoAAAANSUhEUgAAADwAAAAUCAIAAABeYcl+AAAAUUlEQVR42mP4PwQBw6ijB9TRJ+TkMNHgdTRW5w42pzOQ5OJB4m4qOFrEZgF9EBZH"
+    "E+liTHePOnrU0aOOHnX00HP0yKpcRtseI6eVN9oJoBUAALkrR5a4uPGcAAAAAElFTkSuQmCC', 'base64') WHERE id = 3;"
+    "UPDATE cliente SET sobrenome = 'Conceição', rg = '12.345.678-9', cpf = '123.456.789-09',"
+    " email = 'compras@padaria.com.br', telefone = '(19) 3232-1010', celular = '(19) 99876-5432' WHERE cd_cliente = 10;"
+    "INSERT INTO cliente (cd_cliente, no_cliente) VALUES (11, 'Sem Endereço');"
+    "INSERT INTO endereco (nreg, cd_cliente, ds_endereco, nr_endereco, bairro, cidade, estado, tp_endereco)"
+    " VALUES (54, 10, 'Av. Cobrança', '1', 'Centro', 'Campinas', 'SP', 'C'),"
+    " (55, 10, 'Rua Ipê Amarelo', '45', 'Jardim Paraíso', 'Campinas', 'SP', 'E');"
+    "INSERT INTO tipo_de_pagamento (cd_tipo_pagto, ds_tipo_pagto) VALUES (2, 'Boleto bancário');"
+    "UPDATE formas_de_pagamento SET descricao = '30/60 dias' WHERE cd_forma_pagto = 1;"
+    "INSERT INTO produto (cd_produto, cd_produto_original, no_produto, tipo_composicao)"
+    " SELECT 'V' || g, 'OR-' || g, 'Válvula de pressão ação nº ' || g, 'N' FROM generate_series(1, 60) g;"
+    "INSERT INTO produto (cd_produto, no_produto, tipo_composicao) VALUES ('PX', 'Rejeitado', 'N');"
+    "INSERT INTO cotacao (cd_cotacao, cd_cliente, id, cd_forma_pagto, cd_tipo_pagto, dt_cotacao, vl_frete,"
+    " vl_total_desconto)"
+    " VALUES (123, 10, 3, 1, 2, DATE '2026-03-05', 25.5, 10), (124, 11, 3, 1, 2, DATE '2026-03-05', 0, 0),"
+    " (125, 10, 3, 1, 9, DATE '2026-03-05', 0, 0), (126, 10, 99, 1, 2, DATE '2026-03-05', 0, 0),"
+    " (127, 10, 3, 1, 2, DATE '2026-03-06', 0, 0);"
+    "INSERT INTO pecas_cotacao (nreg, cd_cotacao, cd_produto, quantidade, vl_unitario, vl_desconto, vl_acrescimo,"
+    " vl_ipi, vl_icms_sub, item_rejeitado)"
+    " SELECT 1000 - g, 123, 'V' || g, g, 100 + 1.25 * g, 0, 0, 0.10 * g, 0.05 * g, 'N' FROM generate_series(1, 60) g;"
+    "UPDATE pecas_cotacao SET cd_sequencia = 1000 - nreg WHERE cd_cotacao = 123;"
+    "INSERT INTO pecas_cotacao (nreg, cd_cotacao, cd_produto, quantidade, vl_unitario, item_rejeitado)"
+    " VALUES (2000, 123, 'PX', 1, 5000, 'S');"
+    "INSERT INTO servicos_cotacao (cd_cotacao, vl_total, vl_desconto, item_rejeitado)"
+    " VALUES (123, 200, 20, 'N'), (123, 999, 0, 'S'), (124, 777, 0, 'N'), (127, 50, 0, 'N');";
+
 std::unique_ptr<rpctest::TestServer> StartServer() {
   rpctest::TestServerOptions options;
   options.registry = [](rpc::Registry& registry) { orders::RegisterOrderMethods(registry); };

@@ -40,6 +40,13 @@ std::string PedidoJSON(const std::vector<Pedido>& pedidos);
 // P1 (IPI 10%) and P2 (no taxes), service 5 (ISS 5%), the status and notice parameters.
 extern const char* const kFixture;
 
+// On top of kFixture: company 3 with a PNG logo, client 10 with a delivery address (and an older
+// billing one), payment form 1 and type 2; quotation 123 of 60 items (item g: product Vg, quantity g, unit price
+// 100 + 1.25 g, IPI 0.10 g, ICMS-ST 0.05 g), a rejected item, a service and a rejected service.
+// Quotations 124-126 each miss one thing the report's header joins (address, payment type, company);
+// quotation 127 has a service of 50 and no item.
+extern const char* const kQuotationFixture;
+
 std::unique_ptr<rpctest::TestServer> StartServer();
 
 struct UploadAnswer {
