@@ -76,7 +76,9 @@ std::string BuildStatement(const PagedList& list, const ListArgs& args) {
   if (!list.paged) return sql;
   sql += list.keyFilter;
   if (form == Form::Page) {
-    sql += " WHERE LINHA BETWEEN ";
+    sql += " WHERE ";
+    sql += list.pageColumn;
+    sql += " BETWEEN ";
     sql += std::to_string(args.vInicio);
     sql += " AND ";
     sql += std::to_string(args.vFim);

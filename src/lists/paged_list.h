@@ -132,6 +132,8 @@ struct PagedList {
   bool paged = true;
   std::vector<Fragment> body;
   std::string keyFilter;
+  // The column the page form's " WHERE <column> BETWEEN <vInicio> AND <vFim>" reads.
+  std::string_view pageColumn = "LINHA";
   std::vector<ColumnField> fields;
   std::optional<transfer::TextField> countField;  // the element's FQtd_Registro
   ListLog log;

@@ -56,6 +56,10 @@ struct QueryArgs {
 
 // Every named statement, in catalogue order; the first entry of a name wins.
 const std::vector<NamedQuery>& Catalogue();
+// Adds a domain's named statements to the catalogue (catalogue.h has the frame's own groups). Called
+// from the domain's registration, before the server takes calls; adding a group again changes nothing.
+using NamedQueryGroup = std::vector<NamedQuery> (*)();
+void AddNamedQueries(NamedQueryGroup group);
 const NamedQuery* FindNamedQuery(std::string_view vTipo);
 
 // The statement a call sends: the entry's fragments (none for an unknown name) and vWhere.
