@@ -19,22 +19,7 @@ namespace PI = transfer::THistorico_Pedido_Itens;
 namespace I = transfer::THistorico_Itens;
 namespace IP = transfer::THistorico_Itens_Produto;
 
-class HistoryList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    server_ = historytest::StartServer();
-    client_ = std::make_unique<rpctest::HttpClient>(server_->http());
-    server_->erp().Exec(historytest::kBase);
-  }
-  void Exec(const std::string& sql) { server_->erp().Exec(sql); }
-  void Integration(const char* value) {
-    Exec(std::string("DELETE FROM parametro WHERE chave = 'AO_UTILIZA_INTEGRACAO_TALMO';"
-                     "INSERT INTO parametro (chave, valor) VALUES ('AO_UTILIZA_INTEGRACAO_TALMO', '") +
-         value + "')");
-  }
-  std::unique_ptr<rpctest::TestServer> server_;
-  std::unique_ptr<rpctest::HttpClient> client_;
-};
+using HistoryList = historytest::HistoryTest;
 
 // Client 10 has seven closed counter sales (101..107); client 11 a counter sale of value 0 (201) and
 // a budget of 1234.5 (301); client 12, reached through a category not released for mobile, a sale

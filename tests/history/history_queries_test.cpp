@@ -14,21 +14,12 @@ namespace {
 using queriestest::RetornaSelect;
 using Texts = std::vector<std::string>;
 
-class HistoryQueries : public ::testing::Test {
- protected:
-  void SetUp() override {
-    server_ = historytest::StartServer();
-    client_ = std::make_unique<rpctest::HttpClient>(server_->http());
-    server_->erp().Exec(historytest::kBase);
-  }
-  void Exec(const std::string& sql) { server_->erp().Exec(sql); }
-  static Texts Sorted(Texts texts) {
-    std::sort(texts.begin(), texts.end());
-    return texts;
-  }
-  std::unique_ptr<rpctest::TestServer> server_;
-  std::unique_ptr<rpctest::HttpClient> client_;
-};
+using HistoryQueries = historytest::HistoryTest;
+
+Texts Sorted(Texts texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
 
 // Client 10: closed sale 101 (value 50, carrier 5, note "Entregar cedo") and closed sale 102 of value
 // 0; client 11: budget 301 closed, status "EM ANALISE", with a return of 7.5; client 12 (category not
@@ -177,9 +168,7 @@ TEST_F(HistoryQueries, ItemsOfADocumentByKindInvoiceAndIntegration) {
       {"N", "NULL", "501", "0", {}},
   };
   for (const Case& c : cases) {
-    Exec(std::string("DELETE FROM parametro WHERE chave = 'AO_UTILIZA_INTEGRACAO_TALMO';"
-                     "INSERT INTO parametro (chave, valor) VALUES ('AO_UTILIZA_INTEGRACAO_TALMO', '") +
-         c.integration + "')");
+    Integration(c.integration);
     queriestest::Answer answer =
         RetornaSelect(*client_, "HISTORICO_PEDIDO_OPERADOR_ITENS", "NULL", "NULL", c.kind, c.code, c.invoice);
     ASSERT_EQ(answer.status, 200) << c.kind << " " << c.code << ": " << answer.body;

@@ -46,6 +46,19 @@ const char* const kBase =
     "INSERT INTO periodo_competencia (dt_inicial, dt_final)"
     " VALUES ('2026-05-01', '2026-05-31'), ('2026-06-01', '2026-06-30');";
 
+void HistoryTest::SetUp() {
+  server_ = StartServer();
+  client_ = std::make_unique<rpctest::HttpClient>(server_->http());
+  Exec(kBase);
+}
+
+void HistoryTest::Integration(const std::string& value) {
+  Exec(
+      "DELETE FROM parametro WHERE chave = 'AO_UTILIZA_INTEGRACAO_TALMO';"
+      "INSERT INTO parametro (chave, valor) VALUES ('AO_UTILIZA_INTEGRACAO_TALMO', '" +
+      value + "')");
+}
+
 std::vector<std::string> LogTail(const rpctest::TestServer& server, std::size_t count) {
   const std::vector<std::string> log = rpctest::LogTexts(server);
   return std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(std::min(count, log.size())), log.end());

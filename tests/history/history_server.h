@@ -1,6 +1,8 @@
 #pragma once
 // A test server with the order history and RetornaSelect registered, the history calls the tests
 // make on it, and the stand-in rows most history fixtures start from.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,17 @@ liststest::ListAnswer Itens(rpctest::HttpClient& client);
 // ("TRANSP LTDA SA", short name "TRL"); products P1..P3; invoice 900 of 12/06/2026; competence
 // periods of May and June 2026.
 extern const char* const kBase;
+
+// A fresh server, a client and the base rows for every test.
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void Exec(const std::string& sql) { server_->erp().Exec(sql); }
+  // Sets the ERP parameter AO_UTILIZA_INTEGRACAO_TALMO.
+  void Integration(const std::string& value);
+  std::unique_ptr<rpctest::TestServer> server_;
+  std::unique_ptr<rpctest::HttpClient> client_;
+};
 
 // The last `count` texts of the server's log.
 std::vector<std::string> LogTail(const rpctest::TestServer& server, std::size_t count);
