@@ -66,6 +66,10 @@ const std::vector<Fragment>& ProductStatement() {
   return statement;
 }
 
+struct ProductQuery {
+  std::unique_ptr<db::Query> query;
+};
+
 void AddProducts(lists::RowContext& row) {
   using namespace transfer::THistorico_Pedido_Itens;
   const db::Query& query = row.query;
@@ -76,7 +80,11 @@ void AddProducts(lists::RowContext& row) {
   std::string sql;
   lists::AppendFragments(ProductStatement(), document.values(), sql);
   if (sql.empty()) return;
-  db::Query products(row.module.FDConnection());
+  // One query serves the products of every row, as one product query served the whole list.
+  ProductQuery& state = row.module.State<ProductQuery>();
+  if (!state.query) state.query = std::make_unique<db::Query>(row.module.FDConnection());
+  db::Query& products = *state.query;
+  products.Close();
   products.Open(sql);
   static const std::vector<lists::ColumnField> kFields{{"CD_PRODUTO", FCd_Produto},
                                                        {"NO_PRODUTO", FNo_Produto},
