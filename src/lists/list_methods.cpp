@@ -16,12 +16,9 @@ std::string ListMethodSuffix(transfer::ClassId listClass) {
   return std::string(name.substr(kPrefix.size()));
 }
 
-void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose) {
-  auto answer = [listClass, choose = std::move(choose)](session::TServerMethods1& module, rpc::Call& call) {
-    const ListArgs args = ListArgs::FromCall(call);
-    const PagedList& list = choose(args);
-    if (list.listClass != listClass) throw std::logic_error("list description of another class chosen");
-    const std::unique_ptr<transfer::List> rows = RunList(module, list, args);
+void PublishListPair(rpc::Registry& registry, transfer::ClassId listClass, ListBody body) {
+  auto answer = [body = std::move(body)](session::TServerMethods1& module, rpc::Call& call) {
+    const std::unique_ptr<transfer::List> rows = body(module, ListArgs::FromCall(call));
     return transfer::ToJSON(rows.get());
   };
   const std::string suffix = ListMethodSuffix(listClass);
@@ -31,6 +28,15 @@ void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, Cho
   session::Publish(registry, "GetJSONLista" + suffix, [answer](session::TServerMethods1& module, rpc::Call& call) {
     return rpc::Result::Json(answer(module, call));
   });
+}
+
+void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose) {
+  PublishListPair(registry, listClass,
+                  [listClass, choose = std::move(choose)](session::TServerMethods1& module, const ListArgs& args) {
+                    const PagedList& list = choose(args);
+                    if (list.listClass != listClass) throw std::logic_error("list description of another class chosen");
+                    return RunList(module, list, args);
+                  });
 }
 
 void PublishList(rpc::Registry& registry, const PagedList& list) {

@@ -21,6 +21,12 @@ void PublishList(rpc::Registry& registry, std::shared_ptr<const PagedList> list)
 using ChooseList = std::function<const PagedList&(const ListArgs&)>;
 void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose);
 
+// A list pair whose body is the domain's own: it gets the session and the call's arguments and gives
+// the list (null for none); for lists that are more than one description run by the frame (a working
+// table emptied or read around the frame).
+using ListBody = std::function<std::unique_ptr<transfer::List>(session::TServerMethods1&, const ListArgs&)>;
+void PublishListPair(rpc::Registry& registry, transfer::ClassId listClass, ListBody body);
+
 // "Cliente" for TListaCliente: the X of GetListaX.
 std::string ListMethodSuffix(transfer::ClassId listClass);
 

@@ -1,7 +1,6 @@
 #include "lists/paged_list.h"
 
 #include <algorithm>
-#include <ctime>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,51 +17,24 @@ namespace {
 constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
 constexpr std::string_view kRowHead = " SELECT * ";
 
-// Today in the Brazilian short date form, by the server's clock.
-std::string TodayText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
-  return text;
-}
-
-const std::vector<Fragment>& Chosen(const Fragment& choice, const std::string& value) {
-  return value == choice.value ? choice.then : choice.otherwise;
+// The call's text arguments (and lookup columns) as the values a statement splices.
+FragmentValues ValuesOf(const ListArgs& args) {
+  return {.value = [&args](std::string_view name) -> const std::string& { return args.text(name); }, .parameter = {}};
 }
 
 void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& args, std::string& sql) {
-  for (const Fragment& fragment : fragments) {
-    switch (fragment.kind) {
-      case Fragment::Kind::Sql:
-        sql += fragment.text;
-        break;
-      case Fragment::Kind::QuotedArg:
-        sql += db::QuotedStr(args.text(fragment.text));
-        break;
-      case Fragment::Kind::BareArg:
-        sql += db::BareNumber(args.text(fragment.text));
-        break;
-      case Fragment::Kind::Today:
-        sql += db::QuotedStr(TodayText());
-        break;
-      case Fragment::Kind::Choice:
-        AppendFragments(Chosen(fragment, args.text(fragment.text)), args, sql);
-        break;
-    }
-  }
+  lists::AppendFragments(fragments, ValuesOf(args), sql);
 }
 
 // Refuses a call argument spliced bare that is no number, wherever the description splices it, so
 // that nothing runs for it; values a lookup brings are checked when the statement is built.
 void CheckBareArguments(const std::vector<Fragment>& fragments, const ListArgs& args) {
   for (const Fragment& fragment : fragments) {
-    if (fragment.kind == Fragment::Kind::BareArg && args.has(fragment.text)) {
+    if (fragment.kind == Fragment::Kind::Bare && args.has(fragment.text)) {
       db::BareNumber(args.text(fragment.text));
     } else if (fragment.kind == Fragment::Kind::Choice) {
-      if (args.has(fragment.text)) {
-        CheckBareArguments(Chosen(fragment, args.text(fragment.text)), args);
+      if (fragment.test != Fragment::Test::ParameterEquals && args.has(fragment.text)) {
+        CheckBareArguments(Chosen(fragment, ValuesOf(args)), args);
       } else {
         CheckBareArguments(fragment.then, args);
         CheckBareArguments(fragment.otherwise, args);
@@ -93,21 +65,6 @@ void Fill(const db::Query& query, std::size_t row, const std::vector<BoundField>
 
 }  // namespace
 
-Fragment IfEquals(std::string_view argument, std::string_view value, std::vector<Fragment> then,
-                  std::vector<Fragment> otherwise) {
-  Fragment choice(Fragment::Kind::Choice, argument);
-  choice.value = value;
-  choice.then = std::move(then);
-  choice.otherwise = std::move(otherwise);
-  return choice;
-}
-
-std::vector<Fragment> Joined(std::initializer_list<std::vector<Fragment>> runs) {
-  std::vector<Fragment> joined;
-  for (const std::vector<Fragment>& run : runs) joined.insert(joined.end(), run.begin(), run.end());
-  return joined;
-}
-
 std::string KeyFilter(std::string_view column) { return " WHERE X." + std::string(column) + " IS NOT NULL) Z"; }
 
 std::string BuildStatement(const PagedList& list, const ListArgs& args) {
@@ -119,7 +76,9 @@ std::string BuildStatement(const PagedList& list, const ListArgs& args) {
   if (!list.paged) return sql;
   sql += list.keyFilter;
   if (form == Form::Page) {
-    sql += " WHERE LINHA BETWEEN ";
+    sql += " WHERE ";
+    sql += list.pageColumn;
+    sql += " BETWEEN ";
     sql += std::to_string(args.vInicio);
     sql += " AND ";
     sql += std::to_string(args.vFim);
@@ -249,8 +208,8 @@ class NestedQueries {
 // nested statements and the per-row work.
 void ReadRows(session::TServerMethods1& module, const PagedList& list, const ListArgs& args, const db::Query& query,
               const std::vector<std::pair<transfer::TextField, std::string>>& constants, transfer::List& result) {
-  const std::optional<std::size_t> nameColumn =
-      list.log.nameColumn.empty() ? std::nullopt : std::optional(query.ColumnIndex(list.log.nameColumn));
+  const bool logsName = !list.log.nameColumn.empty();
+  const std::size_t nameColumn = logsName ? query.ColumnIndex(list.log.nameColumn) : 0;
   std::vector<std::pair<std::string_view, std::size_t>> more;
   for (const TextColumn& piece : list.log.rowMore) more.emplace_back(piece.text, query.ColumnIndex(piece.column));
   const std::vector<BoundField> bound = Bind(query, list.fields);
@@ -258,7 +217,7 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   std::string line;
   for (std::size_t row = 0; row < query.rowCount(); ++row) {
     line.assign(list.log.rowPrefix);
-    if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    if (logsName) db::AppendForDevice(query.at(row, nameColumn), line);
     for (const auto& [text, column] : more) {
       line += text;
       db::AppendForDevice(query.at(row, column), line);

@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "lists/fragment.h"
 #include "lists/list_args.h"
 #include "transfer/record.h"
 
@@ -55,36 +56,9 @@ class TServerMethods1;
 
 namespace lists {
 
-// One piece of a statement: SQL text as written, a text argument of the call spliced in, the
-// server's date, or a choice between two runs of pieces.
-struct Fragment {
-  enum class Kind { Sql, QuotedArg, BareArg, Today, Choice };
-  Kind kind = Kind::Sql;
-  std::string text;                 // the SQL text, or the argument's name (for a choice: the one tested)
-  std::string value;                // a choice: the argument's value that selects `then`
-  std::vector<Fragment> then;       // a choice: the pieces when the argument equals `value`
-  std::vector<Fragment> otherwise;  // a choice: the pieces otherwise
-
-  Fragment(const char* sql) : text(sql) {}             // NOLINT: a literal is SQL text
-  Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
-  Fragment(Kind k, std::string_view t) : kind(k), text(t) {}
-};
-// The argument as a quoted SQL text literal ('...' with inner quotes doubled).
-inline Fragment Quoted(std::string_view argument) { return {Fragment::Kind::QuotedArg, argument}; }
-// The argument as a bare number literal; anything but a number is refused with a database error
-// ("invalid number"): a call argument before any statement runs, a lookup value before the list's
-// own statement runs.
-inline Fragment Bare(std::string_view argument) { return {Fragment::Kind::BareArg, argument}; }
-// Today's date by the server's clock as a quoted SQL text in the Brazilian short date form
-// ('13/12/2026'), for statements that read it with TO_DATE(..., 'DD/MM/RRRR').
-inline Fragment Today() { return {Fragment::Kind::Today, ""}; }
-// `then` when the argument (or lookup value) is exactly `value`, else `otherwise`.
-Fragment IfEquals(std::string_view argument, std::string_view value, std::vector<Fragment> then,
-                  std::vector<Fragment> otherwise = {});
-
-// Runs of fragments one after the other, for statements that share a run (one selection of rows
-// in several lists, one subquery in several branches).
-std::vector<Fragment> Joined(std::initializer_list<std::vector<Fragment>> runs);
+// The pieces of a statement are lists::Fragment (fragment.h): SQL text, Quoted(name), Bare(name),
+// Today(), IfEquals(name, value, then, otherwise), ... The names are the call's text arguments and
+// the lookup's columns.
 
 // " WHERE X.<column> IS NOT NULL) Z", the usual key filter.
 std::string KeyFilter(std::string_view column);
@@ -158,6 +132,8 @@ struct PagedList {
   bool paged = true;
   std::vector<Fragment> body;
   std::string keyFilter;
+  // The column the page form's " WHERE <column> BETWEEN <vInicio> AND <vFim>" reads.
+  std::string_view pageColumn = "LINHA";
   std::vector<ColumnField> fields;
   std::optional<transfer::TextField> countField;  // the element's FQtd_Registro
   ListLog log;

@@ -3,6 +3,9 @@
 // technician may record time on. Fragments exactly as the ERP's statements are written.
 #include "queries/catalogue.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace queries {
 namespace {
 
@@ -201,16 +204,39 @@ std::vector<NamedQuery> GeneralQueries() {
 }  // namespace queries
 
 namespace queries {
+namespace {
 
-const std::vector<NamedQuery>& Catalogue() {
-  static const std::vector<NamedQuery> catalogue = [] {
-    std::vector<NamedQuery> all;
-    for (auto group : {GeneralQueries, DashboardQueries}) {
-      for (NamedQuery& query : group()) all.push_back(std::move(query));
-    }
-    return all;
+// The frame's own groups, then the groups domains add as they register.
+struct CatalogueEntries {
+  std::vector<NamedQuery> entries;
+  std::vector<NamedQueryGroup> added;
+  std::mutex adding;
+};
+
+void AddGroup(std::vector<NamedQuery>& entries, NamedQueryGroup group) {
+  for (NamedQuery& query : group()) entries.push_back(std::move(query));
+}
+
+CatalogueEntries& Entries() {
+  static CatalogueEntries catalogue;
+  static const bool filled = [] {
+    for (NamedQueryGroup group : {GeneralQueries, DashboardQueries}) AddGroup(catalogue.entries, group);
+    return true;
   }();
+  static_cast<void>(filled);
   return catalogue;
+}
+
+}  // namespace
+
+const std::vector<NamedQuery>& Catalogue() { return Entries().entries; }
+
+void AddNamedQueries(NamedQueryGroup group) {
+  CatalogueEntries& catalogue = Entries();
+  const std::lock_guard lock(catalogue.adding);
+  if (std::find(catalogue.added.begin(), catalogue.added.end(), group) != catalogue.added.end()) return;
+  catalogue.added.push_back(group);
+  AddGroup(catalogue.entries, group);
 }
 
 }  // namespace queries

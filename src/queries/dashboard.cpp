@@ -9,11 +9,6 @@
 namespace queries {
 namespace {
 
-std::vector<Fragment> Join(std::initializer_list<std::vector<Fragment>> parts) {
-  std::vector<Fragment> all;
-  for (const std::vector<Fragment>& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 // The budget lines' value: total less discount plus addition, ICMS substitution and IPI (a composed product's from its
 // components), times the share not returned.
 std::vector<Fragment> BudgetProducts() {
@@ -110,7 +105,7 @@ std::vector<Fragment> OperatorCompanies() {
 std::vector<NamedQuery> DashboardQueries() {
   return {
       {"DASHBOARD_META_OPERADOR_TOTAL",
-       Join({
+       lists::Joined({
            {
                " SELECT SUM(X.TOTAL_PROD_BRUTO) + SUM(X.TOTAL_SERV) TOTAL_VENDA,              SUM(X.VL_FRETE) "
                "VL_FRETE,              PCK_UTILITARIOS.F_META_OPERADOR_TOTAL(",
@@ -200,7 +195,7 @@ std::vector<NamedQuery> DashboardQueries() {
            },
        })},
       {"DASHBOARD_META_OPERADOR_CATEGORIA",
-       Join({
+       lists::Joined({
            {
                " SELECT SUM(X.TOTAL_PROD_BRUTO) + SUM(X.TOTAL_SERV) TOTAL_VENDA,         SUM(X.VL_FRETE) VL_FRETE,     "
                "    PCK_UTILITARIOS.F_META_OPERADOR_CATEGORIA(",
@@ -310,7 +305,7 @@ std::vector<NamedQuery> DashboardQueries() {
            },
        })},
       {"DASHBOARD_META_OPERADOR_ACOMPANHAMENTO",
-       Join({
+       lists::Joined({
            {
                " SELECT SUM(X.TOTAL_PROD_BRUTO) + SUM(X.TOTAL_SERV) TOTAL_VENDA,         SUM(X.VL_FRETE) VL_FRETE,     "
                "    PCK_UTILITARIOS.F_META_OPERADOR_TOTAL(",  // the calling operator's target

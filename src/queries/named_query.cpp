@@ -20,29 +20,6 @@ namespace {
 // The text "NULL" stands for an empty value.
 std::string Emptied(const std::string& text) { return text == "NULL" ? std::string() : text; }
 
-void Append(const std::vector<Fragment>& fragments, const QueryArgs& args,
-            const std::function<std::string(std::string_view)>& parameter, std::string& sql) {
-  for (const Fragment& fragment : fragments) {
-    switch (fragment.kind) {
-      case Fragment::Kind::Sql:
-        sql += fragment.text;
-        break;
-      case Fragment::Kind::Quoted:
-        sql += db::QuotedStr(args.Get(fragment.text));
-        break;
-      case Fragment::Kind::Unchanged:
-        sql += args.Get(fragment.text);
-        break;
-      case Fragment::Kind::QuotedParameter:
-        sql += db::QuotedStr(parameter(fragment.text));
-        break;
-      case Fragment::Kind::WhenParameter:
-        Append(parameter(fragment.text) == fragment.value ? fragment.then : fragment.otherwise, args, parameter, sql);
-        break;
-    }
-  }
-}
-
 // What an answer keeps while it is written; the cursor closes before the transaction ends.
 struct OpenAnswer {
   explicit OpenAnswer(db::Connection& connection) : transaction(connection), cursor(connection) {}
@@ -54,15 +31,6 @@ struct OpenAnswer {
 constexpr std::size_t kPieceBytes = 32 * 1024;
 
 }  // namespace
-
-Fragment WhenParameter(std::string_view key, std::string_view value, std::vector<Fragment> then,
-                       std::vector<Fragment> otherwise) {
-  Fragment fragment(Fragment::Kind::WhenParameter, key);
-  fragment.value = value;
-  fragment.then = std::move(then);
-  fragment.otherwise = std::move(otherwise);
-  return fragment;
-}
 
 QueryArgs QueryArgs::FromCall(const rpc::Call& call) {
   return {call.Text("vTipo"),
@@ -90,7 +58,12 @@ const NamedQuery* FindNamedQuery(std::string_view vTipo) {
 
 std::string BuildStatement(const QueryArgs& args, const std::function<std::string(std::string_view)>& parameter) {
   std::string sql;
-  if (const NamedQuery* query = FindNamedQuery(args.vTipo)) Append(query->fragments, args, parameter, sql);
+  if (const NamedQuery* query = FindNamedQuery(args.vTipo)) {
+    const lists::FragmentValues values{
+        .value = [&args](std::string_view name) -> const std::string& { return args.Get(name); },
+        .parameter = parameter};
+    lists::AppendFragments(query->fragments, values, sql);
+  }
   sql += args.vWhere;
   return sql;
 }

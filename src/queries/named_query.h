@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/fragment.h"
 #include "rpc/call.h"
 #include "rpc/registry.h"
 
@@ -32,27 +33,12 @@ class TServerMethods1;
 
 namespace queries {
 
-struct Fragment {
-  enum class Kind { Sql, Quoted, Unchanged, QuotedParameter, WhenParameter };
-  Kind kind = Kind::Sql;
-  std::string text;   // the SQL text, the argument's name or the parameter's key
-  std::string value;  // WhenParameter: the value that chooses `then`
-  std::vector<Fragment> then, otherwise;
-
-  Fragment(const char* sql) : text(sql) {}             // NOLINT: a literal is SQL text
-  Fragment(std::string sql) : text(std::move(sql)) {}  // NOLINT
-  Fragment(Kind k, std::string_view t) : kind(k), text(t) {}
-};
-
-// The argument as a quoted SQL text literal ('...' with inner quotes doubled).
-inline Fragment Quoted(std::string_view argument) { return {Fragment::Kind::Quoted, argument}; }
-// The argument as received: only for the entries whose argument is a statement the device composed.
-inline Fragment Unchanged(std::string_view argument) { return {Fragment::Kind::Unchanged, argument}; }
-// The ERP parameter's value (Checa_Parametro) as a quoted SQL text literal.
-inline Fragment QuotedParameter(std::string_view key) { return {Fragment::Kind::QuotedParameter, key}; }
-// `then` when the ERP parameter's value is `value`, else `otherwise`.
-Fragment WhenParameter(std::string_view key, std::string_view value, std::vector<Fragment> then,
-                       std::vector<Fragment> otherwise = {});
+// The fragments are the shared statement fragments (lists/fragment.h), named here as entries use them.
+using lists::Fragment;
+using lists::Quoted;
+using lists::QuotedParameter;
+using lists::Unchanged;
+using lists::WhenParameter;
 
 struct NamedQuery {
   std::string name;  // vTipo, compared exactly
@@ -70,6 +56,10 @@ struct QueryArgs {
 
 // Every named statement, in catalogue order; the first entry of a name wins.
 const std::vector<NamedQuery>& Catalogue();
+// Adds a domain's named statements to the catalogue (catalogue.h has the frame's own groups). Called
+// from the domain's registration, before the server takes calls; adding a group again changes nothing.
+using NamedQueryGroup = std::vector<NamedQuery> (*)();
+void AddNamedQueries(NamedQueryGroup group);
 const NamedQuery* FindNamedQuery(std::string_view vTipo);
 
 // The statement a call sends: the entry's fragments (none for an unknown name) and vWhere.

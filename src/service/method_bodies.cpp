@@ -1,5 +1,6 @@
 #include "service/method_bodies.h"
 
+#include "history/history_methods.h"
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
 #include "orders/orders.h"
@@ -16,6 +17,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
   sales::RegisterSalesMethods(registry);
   queries::RegisterQueriesMethods(registry);
+  history::RegisterHistoryMethods(registry);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

@@ -42,6 +42,9 @@ class ServiceProcess : public testing::Test {
     ASSERT_TRUE(rpctest::Eventually([&] { return porttest::Accepts(http_) || !run_->Running(); }));
     // Serving once the main connection is open (the listeners come up before it).
     ASSERT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() >= 1 || !run_->Running(); }));
+    // Stop signals are taken from here on; before, they end the process as an interrupted start-up.
+    ASSERT_TRUE(rpctest::Eventually(
+        [&] { return Log().find("Serviço SyncService_Calvet em execução") != std::string::npos || !run_->Running(); }));
     ASSERT_TRUE(run_->Running());
   }
 

@@ -1,0 +1,47 @@
+// The demo data answers the history calls docs/history.md shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data_set_reader.h"
+#include "history_server.h"
+#include "transfer/schema.h"
+
+namespace {
+
+TEST(DemoData, AnswersTheDocumentedHistoryCalls) {
+  auto server = historytest::StartServer();
+  std::vector<std::filesystem::path> files;
+  for (const auto& file :
+       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
+    if (file.path().extension() == ".sql") files.push_back(file.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) server->erp().ExecFile(file);
+  rpctest::HttpClient client(server->http());
+
+  // Ten documents; the open quotation comes twice, once per row of its category: the demo data holds
+  // categories 1 and 2 twice (erp/demo/30_sales.sql and 70_queries.sql both insert them), and the
+  // quotations' block, numbered per row before any union, keeps both.
+  liststest::ListAnswer count = historytest::Pedidos(client, "1", "null", "T");
+  ASSERT_TRUE(count.list) << count.body;
+  EXPECT_EQ(liststest::Column(*count.list, transfer::THistorico_Pedido::FQtd_Registro), std::vector<std::string>{"11"});
+  liststest::ListAnswer client152 = historytest::Pedidos(client, "1", "152", "I", 1, 10);
+  ASSERT_TRUE(client152.list) << client152.body;
+  ASSERT_EQ(client152.list->items().size(), 1u);
+  EXPECT_EQ(client152.list->items()[0]->Get(transfer::THistorico_Pedido::FValor), "1.234,50");
+  ASSERT_TRUE(historytest::Pedidos(client, "1", "150", "I", 1, 10).list);
+  liststest::ListAnswer items = historytest::Itens(client);
+  ASSERT_TRUE(items.list) << items.body;
+  EXPECT_EQ(items.list->items().size(), 7u);  // five sales and two budget sequences; not the quotation
+
+  queriestest::Answer recent = queriestest::RetornaSelect(client, "HISTORICO_PEDIDO_CLIENTE", "NULL", "1");
+  ASSERT_EQ(recent.status, 200) << recent.body;
+  EXPECT_EQ(recent.dataSet.rows.size(), 11u);
+  queriestest::Answer taxes = queriestest::RetornaSelect(client, "IMPOSTO_PEDIDO_COTACAO", "NULL", "NULL", "9101");
+  ASSERT_EQ(taxes.status, 200) << taxes.body;
+  EXPECT_EQ(taxes.dataSet.At(0, "VL_TOTAL"), "520");
+}
+
+}  // namespace
