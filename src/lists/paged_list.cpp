@@ -10,7 +10,6 @@ namespace lists {
 namespace {
 
 constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
-constexpr std::string_view kRowHead = " SELECT * ";
 
 void AppendFragments(const std::vector<Fragment>& fragments, const ListArgs& args, std::string& sql) {
   for (const Fragment& fragment : fragments) {
@@ -56,7 +55,7 @@ std::string BuildStatement(const PagedList& list, const ListArgs& args) {
   std::string sql;
   sql.reserve(2048);
   const Form form = list.paged ? args.form() : Form::All;
-  if (list.paged) sql += form == Form::Count ? kCountHead : kRowHead;
+  if (list.paged) sql += form == Form::Count ? kCountHead : list.rowHead;
   AppendFragments(list.body, args, sql);
   if (!list.paged) return sql;
   sql += list.keyFilter;
@@ -104,8 +103,12 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   const std::vector<BoundField> bound = Bind(query, list.fields);
   std::string line;
   for (std::size_t row = 0; row < query.rowCount(); ++row) {
-    line.assign(list.log.rowPrefix);
-    if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    if (list.log.rowLine) {
+      line = list.log.rowLine(query, row);
+    } else {
+      line.assign(list.log.rowPrefix);
+      if (nameColumn) db::AppendForDevice(query.at(row, *nameColumn), line);
+    }
     module.P_Gera_Log(line);
     transfer::Record& element = result.Add();
     Fill(query, row, bound, element);
@@ -140,6 +143,7 @@ std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const 
     for (std::string_view line : list.log.afterOpen) module.P_Gera_Log(line);
     if (query.rowCount() > 0) {
       result = std::make_unique<transfer::List>(list.listClass);
+      if (list.beforeRows) list.beforeRows(module, args);
       if (form == Form::Count) {
         ReadCount(module, list, query, *result);
       } else {

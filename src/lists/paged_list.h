@@ -78,12 +78,16 @@ struct ColumnField {
   transfer::TextField field;
 };
 
+// A row line made from several columns of the row.
+using RowLine = std::function<std::string(const db::Query& query, std::size_t row)>;
+
 struct ListLog {
   std::vector<std::string_view> opening;    // before the query is opened
   std::vector<std::string_view> afterOpen;  // once it is open
   std::string_view countPrefix;             // count form: prefix + QTD
   std::string_view rowPrefix;               // row forms, per row: prefix + name column
   std::string_view nameColumn;              // empty: the row line is the prefix alone
+  RowLine rowLine;                          // when set, the row line instead of prefix + name column
   std::string_view closing;                 // then the dashes
   int dashes = 28;
 };
@@ -99,6 +103,9 @@ struct RowContext {
   transfer::Record& element;
 };
 using RowWork = std::function<void(RowContext&)>;
+// Work done once per call when the statement gave rows, in every form (count included), before the
+// first element is filled (the pictures' working folder).
+using RowsWork = std::function<void(session::TServerMethods1& module, const ListArgs& args)>;
 
 // A statement run on the list's query before the list itself, in the page form only; its first
 // row's columns are copied into every element of the page.
@@ -111,12 +118,15 @@ struct PagedList {
   transfer::ClassId listClass = transfer::ClassId::None;
   // false: a single statement (body alone, no head, no key filter), always in the row form.
   bool paged = true;
+  // The head of the row forms; the count form's is always " SELECT COUNT(*) QTD ".
+  std::string_view rowHead = " SELECT * ";
   std::vector<Fragment> body;
   std::string keyFilter;
   std::vector<ColumnField> fields;
   std::optional<transfer::TextField> countField;  // the element's FQtd_Registro
   ListLog log;
   std::optional<PageConstants> pageConstants;
+  RowsWork beforeRows;
   RowWork perRow;
 };
 

@@ -1,5 +1,6 @@
 #include "service/method_bodies.h"
 
+#include "files/file_methods.h"
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
 #include "utility/utility_methods.h"
@@ -10,6 +11,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   utility::RegisterUtilityMethods(registry, home);
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});
+  files::RegisterFileMethods(registry, home, file != nullptr ? files::FileSettingsFrom(*file) : files::FileSettings{});
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
