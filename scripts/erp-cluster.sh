@@ -151,11 +151,14 @@ build_template() {
   psql_erp -d "$building" -c "CREATE EXTENSION IF NOT EXISTS orafce" \
     -c "CREATE SCHEMA IF NOT EXISTS $erp_user AUTHORIZATION $erp_user"
   # Role settings reach every database created from the template (database settings would not).
+  # jit: the stand-in's tables have no statistics, so the planner's estimates are large enough to
+  # JIT-compile small statements (a second and more per call); Oracle has no such step.
   # nls_date_format: Oracle's default for territory BRAZIL is DD/MM/RR, shown as DD/MM/YY (orafce has
   # no RR in TO_CHAR); it is what TO_CHAR(date) without a mask gives.
   psql_erp -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
     -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
-    -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'"
+    -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'" \
+    -c "ALTER ROLE $erp_user SET jit = off"
   local f
   for f in $(cd "$root/erp" && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
     if ! psql_erp -d "$building" -1 -f "$root/erp/$f" >"$state/load.log" 2>&1; then

@@ -65,6 +65,9 @@ std::string TakeJpeg(unsigned char* buffer, unsigned long size) {
   return out;
 }
 
+// The integer DCT: a copy at quality 30 shows no difference, and decoding is most of a list's time.
+constexpr int kRecompressFlags = TJFLAG_FASTDCT;
+
 int Quality(int quality) { return std::clamp(std::abs(quality) & 0xFF, 1, 100); }
 
 }  // namespace
@@ -91,11 +94,11 @@ std::string RecompressJpeg(std::string_view jpeg, int quality) {
   // Through the YUV planes: no colour conversion either way, and the picture keeps its subsampling.
   std::vector<unsigned char> planes(tjBufSizeYUV2(header.width, 1, header.height, header.subsampling));
   if (tjDecompressToYUV2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), planes.data(),
-                         header.width, 1, header.height, 0) != 0) {
+                         header.width, 1, header.height, kRecompressFlags) != 0) {
     TurboFail(handles.decompress);
   }
   if (tjCompressFromYUV(handles.compress, planes.data(), header.width, 1, header.height, header.subsampling, &out,
-                        &outSize, Quality(quality), 0) != 0) {
+                        &outSize, Quality(quality), kRecompressFlags) != 0) {
     TurboFail(handles.compress);
   }
   return TakeJpeg(out, outSize);
@@ -191,14 +194,13 @@ std::string EncodePng(const Picture& picture) {
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("Não foi possível abrir " + path.string() + ": " + std::strerror(errno));
-  std::string bytes;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) bytes.reserve(size);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Não foi possível ler " + path.string());
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw std::runtime_error("Não foi possível ler " + path.string());
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) throw std::runtime_error("Não foi possível ler " + path.string());
   return bytes;
 }
 
