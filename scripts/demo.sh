@@ -44,6 +44,9 @@ SERVER=$conn
 
 [SINCRONISMO]
 PORTA_SINCRONISMO=$port
+
+[PASTAS_ERP]
+C:\\ERP=$root/erp/demo/files
 INI
 
 echo "server: http://127.0.0.1:$port/datasnap/rest/TServerMethods1/ (home $home, log in $home/LOG)"

@@ -151,6 +151,8 @@ build_template() {
   psql_erp -d "$building" -c "CREATE EXTENSION IF NOT EXISTS orafce" \
     -c "CREATE SCHEMA IF NOT EXISTS $erp_user AUTHORIZATION $erp_user"
   # Role settings reach every database created from the template (database settings would not).
+  # jit: the stand-in's tables have no statistics, so the planner's estimates are large enough to
+  # JIT-compile small statements (a second and more per call); Oracle has no such step.
   # nls_date_format: Oracle's default for territory BRAZIL is DD/MM/RR, shown as DD/MM/YY (orafce has
   # no RR in TO_CHAR); it is what TO_CHAR(date) without a mask gives.
   # jit off: fresh databases have no statistics, so the planner's guesses for the long multi-join

@@ -15,7 +15,6 @@ namespace lists {
 namespace {
 
 constexpr std::string_view kCountHead = " SELECT COUNT(*) QTD ";
-constexpr std::string_view kRowHead = " SELECT * ";
 
 // The call's text arguments (and lookup columns) as the values a statement splices.
 FragmentValues ValuesOf(const ListArgs& args) {
@@ -71,7 +70,7 @@ std::string BuildStatement(const PagedList& list, const ListArgs& args) {
   std::string sql;
   sql.reserve(2048);
   const Form form = list.paged ? args.form() : Form::All;
-  if (list.paged) sql += form == Form::Count ? kCountHead : kRowHead;
+  if (list.paged) sql += form == Form::Count ? kCountHead : list.rowHead;
   AppendFragments(list.body, args, sql);
   if (!list.paged) return sql;
   sql += list.keyFilter;
@@ -216,11 +215,15 @@ void ReadRows(session::TServerMethods1& module, const PagedList& list, const Lis
   NestedQueries nested(module, list, query);
   std::string line;
   for (std::size_t row = 0; row < query.rowCount(); ++row) {
-    line.assign(list.log.rowPrefix);
-    if (logsName) db::AppendForDevice(query.at(row, nameColumn), line);
-    for (const auto& [text, column] : more) {
-      line += text;
-      db::AppendForDevice(query.at(row, column), line);
+    if (list.log.rowLine) {
+      line = list.log.rowLine(query, row);
+    } else {
+      line.assign(list.log.rowPrefix);
+      if (logsName) db::AppendForDevice(query.at(row, nameColumn), line);
+      for (const auto& [text, column] : more) {
+        line += text;
+        db::AppendForDevice(query.at(row, column), line);
+      }
     }
     module.P_Gera_Log(line);
     transfer::Record& element = result.Add();
@@ -284,6 +287,7 @@ std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const 
     for (std::string_view afterOpen : list.log.afterOpen) module.P_Gera_Log(afterOpen);
     if (query.rowCount() > 0) {
       result = std::make_unique<transfer::List>(list.listClass);
+      if (list.beforeRows) list.beforeRows(module, args);
       if (form == Form::Count) {
         ReadCount(module, list, query, *result);
       } else {

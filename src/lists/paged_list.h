@@ -85,6 +85,8 @@ struct TextColumn {
   std::string_view text;
   std::string_view column;
 };
+// A row line made from several columns of the row.
+using RowLine = std::function<std::string(const db::Query& query, std::size_t row)>;
 
 struct ListLog {
   std::vector<LogLine> opening;             // before anything runs
@@ -93,6 +95,7 @@ struct ListLog {
   std::string_view rowPrefix;               // row forms, per row: prefix + name column + rowMore
   std::string_view nameColumn;              // empty: the row line is the prefix alone
   std::vector<TextColumn> rowMore;          // after the name column, in order
+  RowLine rowLine;                          // when set, the row line instead of prefix + name column
   std::string_view closing;                 // then the dashes
   int dashes = 28;
 };
@@ -108,6 +111,9 @@ struct RowContext {
   transfer::Record& element;
 };
 using RowWork = std::function<void(RowContext&)>;
+// Work done once per call when the statement gave rows, in every form (count included), before the
+// first element is filled (the pictures' working folder).
+using RowsWork = std::function<void(session::TServerMethods1& module, const ListArgs& args)>;
 
 // A statement run on the list's query before the list itself, in the page form only; its first
 // row's columns are copied into every element of the page.
@@ -130,6 +136,8 @@ struct PagedList {
   transfer::ClassId listClass = transfer::ClassId::None;
   // false: a single statement (body alone, no head, no key filter), always in the row form.
   bool paged = true;
+  // The head of the row forms; the count form's is always " SELECT COUNT(*) QTD ".
+  std::string_view rowHead = " SELECT * ";
   std::vector<Fragment> body;
   std::string keyFilter;
   // The column the page form's " WHERE <column> BETWEEN <vInicio> AND <vFim>" reads.
@@ -148,6 +156,7 @@ struct PagedList {
   // elements get the same rows and the log the same lines. Only for nested statements whose rows
   // do not depend on the other keys' rows (no analytic functions across rows, as the tiers have).
   bool nestedPerPage = false;
+  RowsWork beforeRows;
   RowWork perRow;
 };
 

@@ -1,5 +1,6 @@
 #include "service/method_bodies.h"
 
+#include "files/file_methods.h"
 #include "history/history_methods.h"
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
@@ -18,6 +19,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   sales::RegisterSalesMethods(registry);
   queries::RegisterQueriesMethods(registry);
   history::RegisterHistoryMethods(registry);
+  files::RegisterFileMethods(registry, home, file != nullptr ? files::FileSettingsFrom(*file) : files::FileSettings{});
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

@@ -43,6 +43,15 @@ bool RunHooks(Context& context, bool committed) {
   return committed;
 }
 
+files::StagedFiles& Context::Files() {
+  if (!files_) {
+    files_ = std::make_unique<files::StagedFiles>();
+    AfterCommit([this] { files_->Commit(); });
+    OnRollback([this] { files_->Discard(); });
+  }
+  return *files_;
+}
+
 bool Context::Record(const std::function<void()>& work, const std::function<void(const db::Error&)>& onError) {
   db::Connection& conn = connection();
   const std::string name(kSavepoint);

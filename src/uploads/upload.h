@@ -20,6 +20,7 @@
 
 #include "db/connection.h"
 #include "db/error.h"
+#include "files/staged_files.h"
 #include "session/server_methods.h"
 #include "transfer/record.h"
 
@@ -70,12 +71,18 @@ class Context {
   void AfterCommit(std::function<void()> hook) { afterCommit_.push_back(std::move(hook)); }
   void OnRollback(std::function<void()> hook) { onRollback_.push_back(std::move(hook)); }
 
+  // The files this call writes (photos, signatures): each appears under its name only once the
+  // call's transaction has committed; when it does not commit they are removed and every file an
+  // earlier call stored stays as it was. A failure to move one into place after the commit is logged.
+  files::StagedFiles& Files();
+
  private:
   friend bool RunHooks(Context& context, bool committed);
   session::TServerMethods1& module_;
   std::vector<std::function<void()>> afterCommit_;
   std::vector<std::function<void()>> onRollback_;
   bool hooksRun_ = false;
+  std::unique_ptr<files::StagedFiles> files_;
 };
 
 // One upload method's working objects and per-record work.

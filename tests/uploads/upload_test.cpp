@@ -1,15 +1,19 @@
 // The upload mechanism over HTTP: a test upload (published under an upload name of the catalogue)
-// writes one row per record, swallowing one record's database error in its savepoint; the hooks run
-// once on commit or once on rollback, failure and abort.
+// writes one row per record, swallowing one record's database error in its savepoint, and a file of
+// a fixed name per record; the hooks run once on commit or once on rollback, failure and abort, and
+// the file appears only when the call commits.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <set>
 
 #include "db/query.h"
 #include "list_client.h"
 #include "rpc_client.h"
 #include "session/methods.h"
 #include "test_server.h"
+#include "tests/support/erp_database.h"
 #include "transfer/converters.h"
 #include "uploads/upload.h"
 
@@ -25,7 +29,8 @@ struct HookCounts {
 // rollback, "F" fails the work, FObservacao "prepare" fails the preparation.
 class TestUpload final : public uploads::Upload {
  public:
-  TestUpload(HookCounts& counts, bool failPrepare) : counts_(counts), failPrepare_(failPrepare) {}
+  TestUpload(HookCounts& counts, bool failPrepare, std::filesystem::path folder)
+      : counts_(counts), failPrepare_(failPrepare), folder_(std::move(folder)) {}
   void Prepare(uploads::Context& context) override {
     context.AfterCommit([this] { ++counts_.committed; });
     context.OnRollback([this] { ++counts_.rolledBack; });
@@ -39,6 +44,8 @@ class TestUpload final : public uploads::Upload {
           [&] {
             db::Query(context.connection())
                 .Execute("INSERT INTO TESTE_UPLOAD (VALOR) VALUES (:V)", {{"V", db::Value::Text(value)}});
+            // A fixed name, as a signature has: the last record of a committed call wins.
+            context.Files().Write({folder_, folder_ / "Assinatura"}, value);
           },
           [&](const db::Error&) { context.Log("Registro recusado: " + value); });
       if (record->Get(TPedido::FStatus) == "F") throw std::runtime_error("falha no registro " + value);
@@ -51,6 +58,7 @@ class TestUpload final : public uploads::Upload {
  private:
   HookCounts& counts_;
   bool failPrepare_;
+  std::filesystem::path folder_;
 };
 
 class UploadMechanism : public ::testing::Test {
@@ -60,7 +68,8 @@ class UploadMechanism : public ::testing::Test {
     options.registry = [this](rpc::Registry& registry) {
       session::Publish(registry, "SincronizarColeta", [this](session::TServerMethods1& module, rpc::Call& call) {
         const std::string& json = call.Json("JSONColetaConferido");
-        TestUpload upload(counts_, json.find("prepare") != std::string::npos);
+        TestUpload upload(counts_, json.find("prepare") != std::string::npos,
+                          std::filesystem::canonical(folder_.path()));
         static const uploads::Description description{
             "SincronizarColeta", "Abrindo o teste...", "Lista Teste não associada!",
             [](std::string_view text) { return transfer::JSONToPedido(text); }};
@@ -91,7 +100,18 @@ class UploadMechanism : public ::testing::Test {
     return query.row(0).Text("STRING_AGG");
   }
 
+  // What the folder holds: "name=content" per file, in name order.
+  std::string Files() {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+      files.insert(entry.path().filename().string() + "=" + testsupport::ReadFile(entry.path()));
+    std::string text;
+    for (const std::string& file : files) text += (text.empty() ? "" : ",") + file;
+    return text;
+  }
+
   HookCounts counts_;
+  testsupport::TempDir folder_;
   std::unique_ptr<rpctest::TestServer> server_;
   std::unique_ptr<rpctest::HttpClient> client_;
 };
@@ -118,30 +138,31 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     const char* body;  // "" when the error text is not fixed
     int committed, rolledBack;
     const char* rows;
+    const char* files;  // the committed call's file, untouched by every call after it
   } cases[] = {
       {"committed",
        [&] {
          return Send({{"2", ""}});
        },
-       200, "{\"result\":[true]}", 1, 0, "2"},
+       200, "{\"result\":[true]}", 1, 0, "2", "Assinatura=2"},
       {"rolled back by the method's rule",
        [&] {
          return Send({{"4", ""}, {"5", "R"}});
        },
-       200, "{\"result\":[false]}", 0, 1, "2"},
+       200, "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
       {"work failed",
        [&] {
          return Send({{"6", ""}, {"7", "F"}});
        },
-       200, "{\"result\":[false]}", 0, 1, "2"},
+       200, "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
       {"preparation aborted",
        [&] {
          return Send({{"8", ""}}, "prepare");
        },
-       500, "", 0, 1, "2"},
+       500, "", 0, 1, "2", "Assinatura=2"},
       {"no list",
        [&] { return client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarColeta%22/", "null"); }, 200,
-       "{\"result\":[false]}", 0, 1, "2"},
+       "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
   };
   for (const auto& c : cases) {
     counts_.committed = 0;
@@ -154,6 +175,7 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     EXPECT_EQ(counts_.committed, c.committed) << c.name;
     EXPECT_EQ(counts_.rolledBack, c.rolledBack) << c.name;
     EXPECT_EQ(Rows(), c.rows) << c.name;
+    EXPECT_EQ(Files(), c.files) << c.name;  // no temporary left either
   }
   const std::vector<std::string> log = liststest::LogTexts(*server_);
   EXPECT_NE(std::find(log.begin(), log.end(), "SincronizarColeta - Erro:preparação falhou"), log.end());
