@@ -20,7 +20,7 @@ BASE = "/datasnap/rest/TServerMethods1/"
 CALLS = [
     BASE + "EchoString/soak/",
     BASE + "GetJSONListaModulo/x/x/T/0/0/",
-    BASE + "GetJSONListaEmpresa/1/T/0/0/",
+    BASE + "GetJSONListaProduto/13%2F12%2F2026/1/I/1/20/",
 ]
 
 
@@ -40,7 +40,7 @@ def connections_held():
 
 
 lock = threading.Lock()
-stats = {"calls": 0, "errors": 0, "errors_while_down": 0, "recovered": 0, "logged": []}
+stats = {"calls": 0, "errors": 0, "errors_while_down": 0, "recovered": 0, "logged": [], "kinds": {}}
 database_down = threading.Event()
 stop = threading.Event()
 
@@ -55,6 +55,7 @@ def device(index):
         token = f"soak-{index}-{n}-{uuid.uuid4().hex[:8]}"
         path = BASE + "P_Gera_Log/" + token + "/" if n % 10 == 0 else CALLS[n % len(CALLS)]
         ok = False
+        kind = "no answer"
         try:
             if conn is None:
                 conn = http.client.HTTPConnection("127.0.0.1", args.port, timeout=60)
@@ -66,6 +67,7 @@ def device(index):
             if "dssession=" in pragma:
                 session = pragma.split("dssession=")[1].split(",")[0]
             ok = reply.status == 200 and b'"result"' in body
+            kind = f"{reply.status} {body[:80].decode('utf-8', 'replace')}"
             if ok and path.startswith(BASE + "P_Gera_Log/"):
                 with lock:
                     stats["logged"].append(token)
@@ -75,6 +77,8 @@ def device(index):
             stats["calls"] += 1
             if not ok:
                 stats["errors"] += 1
+                name = path[len(BASE):].split("/")[0]
+                stats["kinds"][name + ": " + kind] = stats["kinds"].get(name + ": " + kind, 0) + 1
                 if database_down.is_set():
                     stats["errors_while_down"] += 1
             elif failing:
@@ -131,4 +135,5 @@ print(json.dumps({
     "server_rss_kib_end": rss_kib(args.pid),
     "log_lines_written": len(stats["logged"]),
     "log_lines_lost": len(lost),
-}, indent=2))
+    "errors_by_kind": dict(sorted(stats["kinds"].items(), key=lambda item: -item[1])[:8]),
+}, indent=2, ensure_ascii=False))

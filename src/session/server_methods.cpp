@@ -100,7 +100,15 @@ void TServerMethods1::RollbackOpenTransaction() noexcept {
 }
 
 void TServerMethods1::EndCall(bool failed) noexcept {
-  if (failed) RollbackOpenTransaction();
+  if (!failed) return;
+  RollbackOpenTransaction();
+  // A call that failed because the connection is gone (a database restart) leaves it behind, so that
+  // the next call connects again however soon it comes.
+  try {
+    if (connection_.connected() && !connection_.Ping()) Disconnect();
+  } catch (...) {
+    Disconnect();
+  }
 }
 
 void TServerMethods1::ReleaseIdle() noexcept {

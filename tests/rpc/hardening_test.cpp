@@ -376,4 +376,17 @@ TEST(Hardening, RepeatedFailedLoginsAreLoggedAndMadeToWait) {
   EXPECT_EQ(lines, static_cast<std::size_t>(rpc::AuthFailures::kFreeFailures));
 }
 
+TEST(Hardening, ADevicePollingFastGetsANewConnectionAfterOneFailedCall) {
+  TestServer server = ProbeServerWith({});
+  HttpClient device(server.http());
+  const std::string pid = ResultText(device.Get(kPid).body);
+  ASSERT_FALSE(pid.empty());
+  server.erp().Exec("SELECT pg_terminate_backend(" + pid + ")");
+  // Within the time a connection is trusted without a check: at most this call sees the loss.
+  device.Get(kPid);
+  const rpctest::HttpReply reply = device.Get(kPid);
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  EXPECT_NE(ResultText(reply.body), pid);
+}
+
 }  // namespace
