@@ -19,6 +19,8 @@ source "$SYNC_ERP_STATE/env"
 for f in $(cd "$root/erp/demo" 2>/dev/null && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
   "$root/scripts/erp-cluster.sh" psql -d demo -1 -f "$root/erp/demo/$f" >/dev/null
 done
+# Statistics of the demo rows, so that the lists run on the plans their data calls for.
+"$root/scripts/erp-cluster.sh" psql -d demo -c "ANALYZE" >/dev/null
 
 conn="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=demo;Uid=$SYNC_ERP_USER;Pwd=$SYNC_ERP_PASSWORD;"
 # Reachability through ODBC, as the server connects.

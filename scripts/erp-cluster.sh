@@ -158,10 +158,14 @@ build_template() {
   # jit off: fresh databases have no statistics, so the planner's guesses for the long multi-join
   # statements (the dashboard's) cross the JIT thresholds, and compiling costs seconds per call on
   # tables of a few rows.
+  # random_page_cost 1.1: the stand-in's tables live in memory, as the ERP's hot tables do in its buffer
+  # cache; with the disk default a key lookup looks dearer than scanning a small table, so a correlated
+  # subquery (the module list's access check) scanned its table once per row where Oracle uses the key.
   psql_erp -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
     -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
     -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'" \
-    -c "ALTER ROLE $erp_user SET jit = off"
+    -c "ALTER ROLE $erp_user SET jit = off" \
+    -c "ALTER ROLE $erp_user SET random_page_cost = 1.1"
   local f
   for f in $(cd "$root/erp" && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
     if ! psql_erp -d "$building" -1 -f "$root/erp/$f" >"$state/load.log" 2>&1; then
@@ -169,6 +173,9 @@ build_template() {
       die "loading erp/$f into the template failed"
     fi
   done
+  # Statistics of the loaded schema: a database made from the template then plans by the pages its
+  # fixture fills, not by the planner's guess for a table never analysed.
+  psql_erp -d "$building" -c "ANALYZE"
   psql_erp -d postgres -c "UPDATE pg_database SET datistemplate = false WHERE datname = '$template'" \
     -c "DROP DATABASE IF EXISTS $template WITH (FORCE)" \
     -c "ALTER DATABASE $building RENAME TO $template" \

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
       "  SELECT g, 'Módulo ' || lpad(g::text, 4, '0') FROM generate_series(1, 300) g;"
       "INSERT INTO operador_modulo_mobile (cd_operador, cd_modulo_mobile)"
       "  SELECT 1 + g % 4, g FROM generate_series(1, 300) g");
+  server.erp().Analyze();
 
   rpctest::HttpClient client(server.http());
   auto connection = server.erp().Connect();

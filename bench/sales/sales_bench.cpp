@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
       "  SELECT g * 10 + n, g, 'Rua das Palmeiras', (g + n)::text, 'Centro', '13000-000', 'Campinas', 'SP',"
       "         CASE n WHEN 1 THEN 'E' ELSE 'C' END FROM generate_series(1, 500) g CROSS JOIN generate_series(1, 2) n;"
       "INSERT INTO contato (nreg, cd_cliente, no_contato, telefone, email)"
-      "  SELECT g, g, 'Roberto', '(19) 3333-5555', 'compras' || g || '@exemplo.com.br' FROM generate_series(1, 500) g;"
-      "CREATE INDEX ON endereco (cd_cliente); CREATE INDEX ON contato (cd_cliente); ANALYZE");
+      "  SELECT g, g, 'Roberto', '(19) 3333-5555', 'compras' || g || '@exemplo.com.br' FROM generate_series(1, 500) g");
+  server.erp().Analyze();
 
   const lists::PagedList& list = sales::ClienteList();
   const lists::ListArgs args{.vTipo = "I", .vInicio = 1, .vFim = 500, .texts = {{"vData", ""}, {"vCd_Operador", "1"}}};

@@ -1,8 +1,10 @@
 #include "db/query.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "db/odbc_util.h"
 #include "db/sql_text.h"
@@ -41,8 +43,13 @@ std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params
 
 // Results whose columns all have a bounded size are fetched in blocks of rows into bound buffers
 // (far fewer driver calls than one SQLGetData per cell); long or binary columns use SQLGetData.
+// A block holds at most kBlockRows rows and, for wide rows (text columns of thousands of characters),
+// as many as fit in kBlockBytes: the buffers of every query then stay small heap blocks that the
+// allocator reuses, where 64 rows of 4000-character columns took megabytes that were mapped, cleared
+// and given back to the kernel on every call (the fixed cost of a one-row list).
 constexpr std::size_t kMaxBoundChars = 4000;
 constexpr SQLULEN kBlockRows = 64;
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 bool BlockFetchable(const std::vector<Column>& columns) {
   for (const Column& c : columns) {
@@ -56,11 +63,12 @@ bool BlockFetchable(const std::vector<Column>& columns) {
 void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Value>& cells) {
   struct Binding {
     SQLSMALLINT cType;
-    SQLLEN width;  // bytes per row
-    std::vector<char> data;
+    SQLLEN width;                  // bytes per row
+    std::unique_ptr<char[]> data;  // written by the driver; only the bytes its indicator counts are read
     std::vector<SQLLEN> ind;
   };
   std::vector<Binding> bind(columns.size());
+  std::size_t rowBytes = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Column& col = columns[i];
     Binding& b = bind[i];
@@ -74,17 +82,21 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
       b.cType = SQL_C_WCHAR;
       b.width = static_cast<SQLLEN>((col.size + 1) * sizeof(SQLWCHAR));
     }
-    b.data.assign(static_cast<std::size_t>(b.width) * kBlockRows, 0);
-    b.ind.assign(kBlockRows, 0);
+    rowBytes += static_cast<std::size_t>(b.width);
+  }
+  const SQLULEN blockRows = std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kBlockRows);
+  for (Binding& b : bind) {
+    b.data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(b.width) * blockRows);
+    b.ind.assign(blockRows, 0);
   }
   SQLULEN fetched = 0;
   odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
               SQL_HANDLE_STMT, st);
-  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0), SQL_HANDLE_STMT,
+  odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0), SQL_HANDLE_STMT,
               st);
   odbc::Check(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
   for (std::size_t i = 0; i < columns.size(); ++i)
-    odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].cType, bind[i].data.data(), bind[i].width,
+    odbc::Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), bind[i].cType, bind[i].data.get(), bind[i].width,
                            bind[i].ind.data()),
                 SQL_HANDLE_STMT, st);
   for (;;) {
@@ -95,7 +107,7 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
       for (std::size_t i = 0; i < columns.size(); ++i) {
         const Binding& b = bind[i];
         const SQLLEN ind = b.ind[r];
-        const char* cell = b.data.data() + static_cast<std::size_t>(b.width) * r;
+        const char* cell = b.data.get() + static_cast<std::size_t>(b.width) * r;
         if (ind == SQL_NULL_DATA) {
           cells.emplace_back();
         } else if (b.cType == SQL_C_CHAR) {

@@ -1,3 +1,4 @@
+// The monthly log writer: the month's file kept open for appending, one write() per line.
 #include "log/monthly_log.h"
 
 #include <fcntl.h>
@@ -5,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -17,12 +21,12 @@
 namespace synclog {
 namespace {
 
+using std::chrono::steady_clock;
 using std::chrono::system_clock;
 
-std::mutex& ProcessLock() {
-  static std::mutex lock;
-  return lock;
-}
+// How often the path is compared with the open file, so that a log moved or deleted by an operator is
+// recreated: one stat() per period instead of one per line.
+constexpr auto kRecheckEvery = std::chrono::milliseconds(50);
 
 std::tm LocalTime(system_clock::time_point moment) {
   const std::time_t seconds = system_clock::to_time_t(moment);
@@ -31,17 +35,19 @@ std::tm LocalTime(system_clock::time_point moment) {
   return local;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+// One write() per line: with O_APPEND the kernel places the whole line at the end under the inode's
+// lock, so lines of threads and of other processes appending the same way never mix. The loop only
+// matters for a short write (disk full, a signal), where the rest follows as soon as possible.
+void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return;
     }
     done += static_cast<std::size_t>(written);
   }
-  return true;
 }
 
 // Creates the folder (and its parents) readable by its owner only, whatever the umask; an existing
@@ -54,6 +60,182 @@ bool CreateOwnerOnlyFolder(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder, error);
 }
 
+// The month's file as this process holds it open. The file lock (flock, exclusive) is taken when the
+// first writer of the process starts a line and released when the last one in flight has written, so
+// another process that locks the file waits for whole lines, and threads of this process that write at
+// the same time share one lock instead of queueing for it.
+struct OpenFile {
+  std::string path;
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  steady_clock::time_point checked;
+  int writing = 0;  // writers between lock and unlock; guarded by Files::lock
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct Files {
+  std::mutex lock;
+  std::shared_ptr<OpenFile> current;
+};
+
+Files& ProcessFiles() {
+  static Files files;
+  return files;
+}
+
+std::shared_ptr<OpenFile> Open(const std::string& folder, const std::string& path) {
+  if (!CreateOwnerOnlyFolder(folder)) return nullptr;
+  auto file = std::make_shared<OpenFile>();
+  file->path = path;
+  file->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (file->fd < 0) return nullptr;
+  ::fchmod(file->fd, 0600);  // the log names operators and clients: its owner's only, as a file of an older run too
+  struct stat info {};
+  if (::fstat(file->fd, &info) != 0) return nullptr;
+  file->device = info.st_dev;
+  file->inode = info.st_ino;
+  file->checked = steady_clock::now();
+  return file;
+}
+
+// The open file for the path, reopened when the path changed (a new month, another folder) or, at most
+// once per period, when the path no longer names the open file (moved or deleted). Files::lock held.
+std::shared_ptr<OpenFile> FileFor(Files& files, const std::string& folder, const std::string& path) {
+  std::shared_ptr<OpenFile>& current = files.current;
+  if (current && current->path == path) {
+    const auto now = steady_clock::now();
+    if (now - current->checked < kRecheckEvery) return current;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && info.st_dev == current->device && info.st_ino == current->inode) {
+      current->checked = now;
+      return current;
+    }
+  }
+  // Writers still holding the previous file finish on it; the last one closes it.
+  current = Open(folder, path);
+  return current;
+}
+
+// The parts of a line that only change once a second, per thread.
+struct Stamp {
+  std::time_t second = std::numeric_limits<std::time_t>::min();
+  bool midnight = false;
+  std::string full;      // "dd/mm/yyyy hh:mm:ss"
+  std::string fileName;  // "Log_<m>_<yyyy>.txt"
+};
+
+const Stamp& StampOf(system_clock::time_point moment) {
+  thread_local Stamp stamp;
+  const std::time_t second = system_clock::to_time_t(moment);
+  if (second != stamp.second) {
+    const std::tm local = LocalTime(moment);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    stamp.full = text;
+    stamp.midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
+    stamp.fileName = "Log_" + std::to_string(local.tm_mon + 1) + "_" + std::to_string(local.tm_year + 1900) + ".txt";
+    stamp.second = second;
+  }
+  return stamp;
+}
+
+bool ExactlyMidnight(const Stamp& stamp, system_clock::time_point moment) {
+  if (!stamp.midnight) return false;
+  const auto subSecond = moment - system_clock::from_time_t(stamp.second);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(subSecond).count() == 0;
+}
+
+// Appends the escaped text; the common case (nothing to escape) is one copy.
+void AppendOneLogLine(std::string& out, std::string_view text) {
+  const std::size_t total = text.size();
+  if (total > kMaxLogTextBytes) {
+    std::size_t cut = kMaxLogTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut);
+  }
+  static const char* digits = "0123456789ABCDEF";
+  std::size_t plain = 0;  // start of the run not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != 0x7F && c != 0xC2 && c != 0xE2) continue;
+    const char* escape = nullptr;
+    char hex[5] = {'\\', 'x', 0, 0, 0};
+    std::size_t width = 1;
+    if (c == '\r') {
+      escape = "\\r";
+    } else if (c == '\n') {
+      escape = "\\n";
+    } else if (c == '\t') {
+      escape = "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      hex[2] = digits[c >> 4];
+      hex[3] = digits[c & 15];
+      escape = hex;
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      escape = "\\u0085";  // NEL
+      width = 2;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+      escape = static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      width = 3;
+    } else {
+      continue;
+    }
+    out.append(text.substr(plain, i - plain)).append(escape);
+    i += width - 1;
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
+  if (total > text.size()) out += " [... " + std::to_string(total - text.size()) + " bytes omitidos]";
+}
+
+void AppendLine(const std::string& folder, const Clock* clock, std::string_view separator,
+                std::string_view text) noexcept {
+  try {
+    const system_clock::time_point now = clock && *clock ? (*clock)() : system_clock::now();
+    const Stamp& stamp = StampOf(now);
+    thread_local std::string path;
+    path.assign(folder).append("/").append(stamp.fileName);
+    thread_local std::string line;
+    line.clear();
+    if (ExactlyMidnight(stamp, now)) {
+      line.append(stamp.full, 0, 10);
+    } else {
+      line.append(stamp.full);
+    }
+    line.append(separator);
+    AppendOneLogLine(line, text);
+    line.append("\r\n");
+
+    Files& files = ProcessFiles();
+    std::shared_ptr<OpenFile> file;
+    {
+      std::lock_guard guard(files.lock);
+      file = FileFor(files, folder, path);
+      if (!file) return;
+      if (file->writing++ == 0) {
+        while (::flock(file->fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+      }
+    }
+    WriteAll(file->fd, line);
+    {
+      std::lock_guard guard(files.lock);
+      if (--file->writing == 0) ::flock(file->fd, LOCK_UN);
+    }
+  } catch (...) {
+    // A log line that cannot be written is lost without a report.
+  }
+}
+
 std::mutex& ClockLock() {
   static std::mutex lock;
   return lock;
@@ -64,14 +246,30 @@ Clock& ProcessClock() {
   return clock;
 }
 
+std::atomic<bool>& ProcessClockSet() {
+  static std::atomic<bool> set{false};
+  return set;
+}
+
 void WriteProcessLine(std::string_view separator, std::string_view text) noexcept {
   try {
+    // The LOG folder of the home folder, rebuilt only when the home folder changes (tests).
+    thread_local std::string home;
+    thread_local std::string folder;
+    if (HomeFolder().native() != home) {
+      home = HomeFolder().native();
+      folder = (HomeFolder() / "LOG").native();
+    }
+    if (!ProcessClockSet().load(std::memory_order_acquire)) {
+      AppendLine(folder, nullptr, separator, text);
+      return;
+    }
     Clock clock;
     {
       std::lock_guard guard(ClockLock());
       clock = ProcessClock();
     }
-    MonthlyLog(HomeFolder(), std::move(clock)).Append(separator, text);
+    AppendLine(folder, &clock, separator, text);
   } catch (...) {
     // A log line that cannot be written is lost without a report.
   }
@@ -80,60 +278,18 @@ void WriteProcessLine(std::string_view separator, std::string_view text) noexcep
 }  // namespace
 
 std::string OneLogLine(std::string_view text) {
-  const std::size_t total = text.size();
-  if (total > kMaxLogTextBytes) {
-    std::size_t cut = kMaxLogTextBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    text = text.substr(0, cut);
-  }
   std::string out;
   out.reserve(text.size() + 32);
-  static const char* digits = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out.push_back(digits[c >> 4]);
-      out.push_back(digits[c & 15]);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      out += "\\u0085";  // NEL
-      ++i;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  if (total > text.size()) out += " [... " + std::to_string(total - text.size()) + " bytes omitidos]";
+  AppendOneLogLine(out, text);
   return out;
 }
 
 std::string FormatTimestamp(system_clock::time_point moment) {
-  const std::tm local = LocalTime(moment);
-  const auto subSecond = moment - system_clock::from_time_t(system_clock::to_time_t(moment));
-  char text[64];
-  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
-      std::chrono::duration_cast<std::chrono::milliseconds>(subSecond).count() == 0) {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-  } else {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-  }
-  return text;
+  const Stamp& stamp = StampOf(moment);
+  return ExactlyMidnight(stamp, moment) ? stamp.full.substr(0, 10) : stamp.full;
 }
 
-std::string LogFileName(system_clock::time_point moment) {
-  const std::tm local = LocalTime(moment);
-  return "Log_" + std::to_string(local.tm_mon + 1) + "_" + std::to_string(local.tm_year + 1900) + ".txt";
-}
+std::string LogFileName(system_clock::time_point moment) { return StampOf(moment).fileName; }
 
 MonthlyLog::MonthlyLog(std::filesystem::path home, Clock clock)
     : folder_(std::move(home) / "LOG"), clock_(std::move(clock)) {}
@@ -143,24 +299,7 @@ std::filesystem::path MonthlyLog::CurrentFile() const {
 }
 
 void MonthlyLog::Append(std::string_view separator, std::string_view text) const noexcept {
-  try {
-    std::lock_guard guard(ProcessLock());
-    const system_clock::time_point now = clock_ ? clock_() : system_clock::now();
-    if (!CreateOwnerOnlyFolder(folder_)) return;
-    const std::filesystem::path file = folder_ / LogFileName(now);
-    std::string line = FormatTimestamp(now);
-    line.append(separator).append(OneLogLine(text)).append("\r\n");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    ::fchmod(fd, 0600);  // the log names operators and clients: its owner's only, as a file of an older run too
-    // Other processes writing the same file wait for the line to be complete.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    WriteAll(fd, line);
-    ::close(fd);
-  } catch (...) {
-    // A log line that cannot be written is lost without a report.
-  }
+  AppendLine(folder_.native(), &clock_, separator, text);
 }
 
 void P_Gera_Log(std::string_view vErro) { WriteProcessLine(kStartupSeparator, vErro); }
@@ -169,6 +308,7 @@ void P_Gera_Log_Sessao(std::string_view vErro) { WriteProcessLine(kSessionSepara
 
 void SetProcessClock(Clock clock) {
   std::lock_guard guard(ClockLock());
+  ProcessClockSet().store(static_cast<bool>(clock), std::memory_order_release);
   ProcessClock() = std::move(clock);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The monthly log: one text file per calendar month, LOG/Log_<month>_<year>.txt under the home folder.
-// Every line is "<timestamp><separator><text>\r\n"; the file is opened, appended and closed for every
-// line, under one process-wide lock, and any failure to write is swallowed (the line is lost).
+// Every line is "<timestamp><separator><text>\r\n", handed to the kernel with one write() before the
+// call returns. The process keeps the month's file open for appending (reopened at the month change,
+// and when the file was moved or deleted, noticed within 50 ms); any failure to write is swallowed (the
+// line is lost).
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -34,8 +36,9 @@ class MonthlyLog {
   // Logs into <home>/LOG. Without a clock the system clock is used.
   explicit MonthlyLog(std::filesystem::path home, Clock clock = {});
 
-  // Appends one line; never throws. All instances share one process-wide lock, and the file is also
-  // locked against other processes while the line is written.
+  // Appends one line; never throws. All instances share the process's open file. Lines of threads and
+  // processes never mix (one O_APPEND write each), and the file is locked (flock) against other
+  // processes while lines are being written; threads of this process writing at once share the lock.
   void Append(std::string_view separator, std::string_view text) const noexcept;
 
   // The file that a line written now would go to.

@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -96,24 +102,19 @@ TEST(MonthlyLogTest, AFailedWriteReturnsNormallyAndLeavesNoTrace) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
-  TempDir home;
-  constexpr int kThreads = 8;
-  constexpr int kLines = 250;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&home, t] {
-      MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
-      for (int i = 0; i < kLines; ++i)
-        log.Append(synclog::kSessionSeparator,
-                   "sessao " + std::to_string(t) + " linha " + std::to_string(i) + std::string(200, 'x'));
-    });
-  }
-  for (auto& thread : threads) thread.join();
+// Writes kLines lines "sessao <writer> linha <i>xxx...", as one session of a busy server would.
+constexpr int kLines = 250;
+void WriteLines(const std::filesystem::path& home, int writer) {
+  MonthlyLog log(home, FixedClock(Local(2024, 5, 1, 10, 0, 0)));
+  for (int i = 0; i < kLines; ++i)
+    log.Append(synclog::kSessionSeparator,
+               "sessao " + std::to_string(writer) + " linha " + std::to_string(i) + std::string(200, 'x'));
+}
 
-  const std::string text = ReadFile(home.path() / "LOG" / "Log_5_2024.txt");
+// Every line of the file is whole and every line of every writer is there exactly once.
+void ExpectEveryLineWholeAndOnce(const std::string& text, int writers) {
   const std::regex lineForm("01/05/2024 10:00:00 - Erro: sessao [0-9] linha [0-9]+x{200}");
-  std::vector<int> seen(kThreads * kLines, 0);
+  std::vector<int> seen(writers * kLines, 0);
   std::size_t start = 0;
   int lines = 0;
   while (start < text.size()) {
@@ -127,8 +128,88 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
     ++lines;
     start = end + 2;
   }
-  EXPECT_EQ(lines, kThreads * kLines);
+  EXPECT_EQ(lines, writers * kLines);
   for (int count : seen) EXPECT_EQ(count, 1);
+}
+
+TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
+  TempDir home;
+  constexpr int kThreads = 8;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back([&home, t] { WriteLines(home.path(), t); });
+  for (auto& thread : threads) thread.join();
+  ExpectEveryLineWholeAndOnce(ReadFile(home.path() / "LOG" / "Log_5_2024.txt"), kThreads);
+}
+
+TEST(MonthlyLogTest, ProcessesLoggingIntoTheSameFileAtOnceNeverMixTheirLines) {
+  TempDir home;
+  constexpr int kProcesses = 4;
+  std::vector<pid_t> children;
+  for (int p = 1; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WriteLines(home.path(), p);
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  WriteLines(home.path(), 0);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ExpectEveryLineWholeAndOnce(ReadFile(home.path() / "LOG" / "Log_5_2024.txt"), kProcesses);
+}
+
+TEST(MonthlyLogTest, ALineWaitsWhileAnotherProgramHoldsTheFileLock) {
+  TempDir home;
+  MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
+  log.Append(synclog::kStartupSeparator, "antes");
+  const auto file = home.path() / "LOG" / "Log_5_2024.txt";
+  // Another open of the file is another lock owner, as another program's would be.
+  const int other = ::open(file.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    log.Append(synclog::kStartupSeparator, "depois");
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const std::string line = "01/05/2024 10:00:00 - outro programa\r\n";
+  ASSERT_EQ(::write(other, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  EXPECT_FALSE(written);
+  ::flock(other, LOCK_UN);
+  writer.join();
+  ::close(other);
+  EXPECT_EQ(ReadFile(file),
+            "01/05/2024 10:00:00 - antes\r\n01/05/2024 10:00:00 - outro programa\r\n01/05/2024 10:00:00 - depois\r\n");
+}
+
+TEST(MonthlyLogTest, AFileMovedOrDeletedWhileOpenIsCreatedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> takeAway;
+  };
+  const Case cases[] = {
+      {"moved", [](const std::filesystem::path& file) { std::filesystem::rename(file, file.string() + ".1"); }},
+      {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+  };
+  for (const Case& c : cases) {
+    TempDir home;
+    MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
+    log.Append(synclog::kStartupSeparator, "primeira");
+    const auto file = home.path() / "LOG" / "Log_5_2024.txt";
+    c.takeAway(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the writer's recheck period
+    log.Append(synclog::kStartupSeparator, "segunda");
+    EXPECT_EQ(ReadFile(file), "01/05/2024 10:00:00 - segunda\r\n") << c.name;
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+  }
 }
 
 TEST(MonthlyLogTest, ProcessWritersLogUnderTheHomeFolderWithTheProcessClock) {

@@ -96,7 +96,10 @@ void ErpDatabase::LoadDemoData() {
     if (entry.is_regular_file() && entry.path().extension() == ".sql") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& f : files) ExecFile(f);
+  Analyze();
 }
+
+void ErpDatabase::Analyze() { Exec("ANALYZE"); }
 
 std::filesystem::path SourceDir() { return SYNC_SOURCE_DIR; }
 

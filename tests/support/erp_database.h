@@ -51,8 +51,12 @@ class ErpDatabase {
   void Exec(std::string_view nativeSql);
   // Runs a file of native PostgreSQL (e.g. erp/demo/*.sql).
   void ExecFile(const std::filesystem::path& file);
-  // Loads the demo data (erp/demo/*.sql in file-name order), as scripts/demo.sh does.
+  // Loads the demo data (erp/demo/*.sql in file-name order) and gathers its statistics, as
+  // scripts/demo.sh does.
   void LoadDemoData();
+  // Gathers the statistics of every table (ANALYZE), so that statements after a fixture of many rows
+  // run on the plans those rows call for, as the ERP's would.
+  void Analyze();
 
   // A new connection to this database (autocommit on).
   std::unique_ptr<db::Connection> Connect() const;
