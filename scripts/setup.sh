@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-dev libboost-system-dev rapidjson-dev libssl-dev zlib1g-dev
   libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   locales wrk
+  chromium python3-prometheus-client
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "log/home_folder.h"
+#include "ops/counters.h"
 
 namespace synclog {
 namespace {
@@ -156,7 +157,7 @@ void MonthlyLog::Append(std::string_view separator, std::string_view text) const
     // Other processes writing the same file wait for the line to be complete.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    WriteAll(fd, line);
+    if (WriteAll(fd, line)) ops::CountLogLine();
     ::close(fd);
   } catch (...) {
     // A log line that cannot be written is lost without a report.
