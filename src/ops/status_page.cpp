@@ -112,7 +112,8 @@ h1{font-size:1.3em;margin:0 0 8px}
 h2{font-size:1.05em;margin:0 0 8px;color:#34495e}
 section{background:#fff;border-radius:8px;padding:12px;margin:0 0 12px;box-shadow:0 1px 3px rgba(0,0,0,.12);overflow-x:auto}
 table{border-collapse:collapse;width:100%;font-size:.9em}
-th,td{text-align:left;padding:4px 6px;border-bottom:1px solid #e3e7eb;vertical-align:top;overflow-wrap:anywhere}
+th,td{text-align:left;padding:4px 6px;border-bottom:1px solid #e3e7eb;vertical-align:top}
+td{overflow-wrap:anywhere}
 @media (max-width:520px){body{padding:6px}section{padding:8px}table{font-size:.8em}th,td{padding:3px 3px}}
 .ok{color:#1e7e34;font-weight:bold}.falha{color:#c0392b;font-weight:bold}
 .barra{fill:#2e86de}.eixo{stroke:#8a97a6}.rotulo{font-size:11px;fill:#5d6d7e;font-family:sans-serif}
