@@ -53,5 +53,6 @@ INI
 
 echo "server: http://127.0.0.1:$port/datasnap/rest/TServerMethods1/ (home $home, log in $home/LOG)"
 echo "  try: curl -s http://127.0.0.1:$port/datasnap/rest/TServerMethods1/GetJSONListaModulo/x/x/T/0/0/"
+echo "  status page: http://127.0.0.1:$port/status (health check /health, Prometheus metrics /metrics; docs/ops.md)"
 echo "  stop with Ctrl-C"
 exec "${BUILD_DIR:-$root/build}/src/service/sync_service" --home "$home"

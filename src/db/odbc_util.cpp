@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ops/counters.h"
 #include "text/utf8.h"
 
 namespace db::odbc {
@@ -22,6 +23,7 @@ SQLHENV Environment() {
 }
 
 Error MakeError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view prefix) {
+  ops::CountDatabaseError();
   std::string message(prefix);
   std::string firstState;
   int firstNative = 0;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "log/home_folder.h"
+#include "ops/counters.h"
 
 namespace synclog {
 namespace {
@@ -38,16 +39,17 @@ std::tm LocalTime(system_clock::time_point moment) {
 // One write() per line: with O_APPEND the kernel places the whole line at the end under the inode's
 // lock, so lines of threads and of other processes appending the same way never mix. The loop only
 // matters for a short write (disk full, a signal), where the rest follows as soon as possible.
-void WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     done += static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 // Creates the folder (and its parents) readable by its owner only, whatever the umask; an existing
@@ -226,7 +228,7 @@ void AppendLine(const std::string& folder, const Clock* clock, std::string_view 
         }
       }
     }
-    WriteAll(file->fd, line);
+    if (WriteAll(file->fd, line)) ops::CountLogLine();
     {
       std::lock_guard guard(files.lock);
       if (--file->writing == 0) ::flock(file->fd, LOCK_UN);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ops/counters.h"
 #include "rpc/gzip.h"
 #include "rpc/http_handler.h"
 #include "rpc/rpc_server.h"
@@ -68,7 +69,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     parser_->header_limit(static_cast<std::uint32_t>(server_.settings().maxHeaderBytes));
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                       ops::CountBytesIn(bytes);
+                       self->OnRead(ec);
+                     });
   }
 
   void OnRead(beast::error_code ec) {
@@ -104,7 +108,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     asio::post(stream_.get_executor(), [this, &write, &written] {
       if (closed_) return written.set_value(asio::error::operation_aborted);
       lowest().expires_after(server_.settings().idleConnectionTimeout);
-      write([&written](beast::error_code ec, std::size_t) { written.set_value(ec); });
+      write([&written](beast::error_code ec, std::size_t bytes) {
+        ops::CountBytesOut(bytes);
+        written.set_value(ec);
+      });
     });
     return written.get_future().get();
   }
@@ -151,7 +158,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_write(stream_, *response,
-                      [self = this->shared_from_this(), response](beast::error_code ec, std::size_t) {
+                      [self = this->shared_from_this(), response](beast::error_code ec, std::size_t bytes) {
+                        ops::CountBytesOut(bytes);
                         self->writing_ = false;
                         if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
                         self->Read();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "ops/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
 #include "rpc/http_target.h"
@@ -187,6 +188,24 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
     server.authFailures().Succeeded(peer);
   }
 
+  if (Pages* pages = server.pages(); pages != nullptr && request.method() == http::verb::get) {
+    const std::string_view target(request.target().data(), request.target().size());
+    std::string path(target.substr(0, target.find('?')));
+    if (pages->Serves(path)) {
+      return server.RunOnWorker([pages, path = std::move(path), context, complete = std::move(complete)] {
+        PageAnswer answer;
+        try {
+          answer = pages->Answer(path);
+        } catch (const std::exception& error) {
+          answer = {500, "application/json; charset=UTF-8", EncodeMessage("error", error.what(), {})};
+        }
+        HttpResponse response = MakeResponse(context, answer.status, std::move(answer.body), false);
+        response.set(http::field::content_type, answer.contentType);
+        complete(std::move(response), nullptr);
+      });
+    }
+  }
+
   if (VerbOf(request.method()) == HttpVerb::Other) {
     HttpResponse response = MakeResponse(
         context, 405, EncodeMessage("error", "Método HTTP não permitido; use GET, POST, PUT ou DELETE.", {}), false);
@@ -216,9 +235,11 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
       sessionId ? server.sessions().Find(*sessionId) : server.sessions().Create(true, peer);
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
-    if (sessionId)
+    if (sessionId) {
+      ops::CountCall(MethodIndex(*method), ops::Outcome::kSessionExpired, {});
       return done(
           MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
+    }
     return done(MakeResponse(
         context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
   }

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+#include "ops/counters.h"
+#include "rpc/catalogue.h"
 #include "rpc/http_connection.h"
 #include "rpc/listener.h"
 #include "rpc/tcp_connection.h"
@@ -79,6 +81,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
     ++inFlight_;
   }
   asio::post(session->strand(), [this, session, bind = std::move(bind), options, done = std::move(done)] {
+    const auto started = SteadyClock::now();
     Reply reply;
     // Kept until the answer is written: a produced answer still reads from the call and its result.
     std::optional<Call> call;
@@ -91,6 +94,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
       session->released.store(false);
       try {
         call.emplace(bind());
+        session->lastMethod.store(call->method().name.c_str(), std::memory_order_relaxed);
         if (!session->module) {
           session->module = factory_();
           session->cancellable.store(session->module.get());
@@ -122,14 +126,40 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
     }
     sessions_.Touch(*session);
     const bool streamed = static_cast<bool>(reply.produce);
-    if (!streamed) session->inFlight.fetch_sub(1);
+    if (!streamed) {
+      Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
+      session->inFlight.fetch_sub(1);
+    }
     done(std::move(reply));
     if (streamed) {
       result = Result{};  // releases what the producer held: its cursor, its transaction
       session->module->EndCall(!produced);
+      Count(&call->method(), produced ? 200 : 500, "Resposta interrompida.", started);
       sessions_.Touch(*session);
       session->inFlight.fetch_sub(1);
     }
+    {
+      std::lock_guard lock(inFlightMutex_);
+      --inFlight_;
+    }
+    inFlightDone_.notify_all();
+  });
+}
+
+void RpcServer::Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started) {
+  if (method == nullptr || !ops::CountingEnabled()) return;
+  const bool ok = status == 200;
+  ops::CountCall(MethodIndex(*method), ok ? ops::Outcome::kOk : ops::Outcome::kError, SteadyClock::now() - started);
+  if (!ok) ops::RecordError(method->name, body);
+}
+
+void RpcServer::RunOnWorker(std::function<void()> job) {
+  {
+    std::lock_guard lock(inFlightMutex_);
+    ++inFlight_;
+  }
+  asio::post(*workers_, [this, job = std::move(job)] {
+    job();
     {
       std::lock_guard lock(inFlightMutex_);
       --inFlight_;

@@ -19,6 +19,7 @@
 
 #include "rpc/auth_failures.h"
 #include "rpc/dispatch.h"
+#include "rpc/pages.h"
 #include "rpc/registry.h"
 #include "rpc/session_module.h"
 #include "rpc/session_table.h"
@@ -79,6 +80,12 @@ class RpcServer {
   void Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                std::function<void(Reply)> done);
 
+  // The pages answered beside the remote methods; set before Start().
+  void SetPages(std::shared_ptr<Pages> pages) { pages_ = std::move(pages); }
+  Pages* pages() const { return pages_.get(); }
+  // Runs job on a worker thread; Stop() waits for it like for a call.
+  void RunOnWorker(std::function<void()> job);
+
   // Connections register so that stop() can close them.
   void TrackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
 
@@ -86,10 +93,13 @@ class RpcServer {
   AuthFailures authFailures_;
   void ScheduleSweep();
   void WaitForCallsInFlight();
+  // Counts a finished call (and keeps a failure's message) for the operations pages.
+  static void Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started);
 
   RpcSettings settings_;
   const Registry& registry_;
   ModuleFactory factory_;
+  std::shared_ptr<Pages> pages_;
   // The pool outlives the io_context: handlers pending there may hold sessions with strands on it.
   std::unique_ptr<boost::asio::thread_pool> workers_;
   boost::asio::io_context io_;

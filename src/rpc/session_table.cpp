@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "ops/counters.h"
+
 namespace rpc {
 
 Session::Session(std::string id, WorkerStrand strand, bool expires, std::string address)
@@ -29,6 +31,7 @@ std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& a
   if (mine >= maxPerAddress_) return nullptr;
   ++mine;
   sessions_.emplace(session->id(), session);
+  ops::CountSessionCreated();
   return session;
 }
 
@@ -51,6 +54,7 @@ std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
     }
     Forget(it);
   }
+  ops::CountSessionsExpired(1);
   DestroyModule(session);
   return nullptr;
 }
@@ -92,6 +96,7 @@ std::size_t SessionTable::ExpireIdle() {
       if (session->module && !session->closed.load()) session->module->ReleaseIdle();
     });
   }
+  ops::CountSessionsExpired(expired.size());
   return expired.size();
 }
 
@@ -127,6 +132,14 @@ std::chrono::milliseconds SessionTable::remaining(const Session& session) const 
 std::size_t SessionTable::size() const {
   std::lock_guard lock(mutex_);
   return sessions_.size();
+}
+
+std::vector<std::shared_ptr<Session>> SessionTable::List() const {
+  std::vector<std::shared_ptr<Session>> list;
+  std::lock_guard lock(mutex_);
+  list.reserve(sessions_.size());
+  for (const auto& [id, session] : sessions_) list.push_back(session);
+  return list;
 }
 
 bool SessionTable::Idle(const Session& session, SteadyClock::time_point now, std::chrono::milliseconds after) const {

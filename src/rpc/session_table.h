@@ -39,6 +39,9 @@ class Session {
   std::atomic<SteadyClock::rep> lastActivity{0};
   // Set when the module was asked to give back idle resources; cleared by the next call.
   std::atomic<bool> released{false};
+  // The name of the method last called (a catalogue entry's), for the status page; nullptr before.
+  std::atomic<const char*> lastMethod{nullptr};
+  const SteadyClock::time_point created = SteadyClock::now();
 
  private:
   std::string id_;
@@ -75,6 +78,8 @@ class SessionTable {
   void Touch(Session& session) const;
   std::chrono::milliseconds remaining(const Session& session) const;
   std::size_t size() const;
+  // The sessions open now.
+  std::vector<std::shared_ptr<Session>> List() const;
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:

@@ -13,12 +13,18 @@
 #include "config/ini_file.h"
 #include "config/settings.h"
 #include "log/monthly_log.h"
+#include "ops/ops_settings.h"
+#include "ops/pages.h"
 #include "rpc/registry.h"
 #include "rpc/rpc_config.h"
 #include "rpc/rpc_server.h"
 #include "service/connect_options.h"
 #include "service/method_bodies.h"
 #include "session/methods.h"
+
+#ifndef SYNC_SERVICE_VERSION
+#define SYNC_SERVICE_VERSION "0"
+#endif
 
 namespace service {
 namespace {
@@ -32,6 +38,7 @@ class RpcListeners final : public Listeners {
   void Start(const ListenerPorts& ports) override {
     Stop();
     rpc::RpcSettings settings;
+    ops::OpsSettings opsSettings;
     config::ProcessSettings process = config::SettingsFromEnvironment();
     registry_ = rpc::Registry();
     try {
@@ -40,6 +47,7 @@ class RpcListeners final : public Listeners {
         file.emplace(context_.configFile);
         config::ApplySettingsSection(*file, process);
         rpc::ApplyRpcSection(*file, settings);
+        ops::ApplyOpsSection(*file, opsSettings);
       }
       RegisterMethodBodies(registry_, context_.home, file ? &*file : nullptr);
     } catch (const std::exception& error) {
@@ -66,6 +74,10 @@ class RpcListeners final : public Listeners {
     environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
+    // The probe connects with the sessions' credentials but outside their budget.
+    server->SetPages(ops::MakePages(*server, opsSettings,
+                                    ops::PagesEnvironment{SYNC_SERVICE_VERSION, context_.home, environment.credentials,
+                                                          environment.connectOptions}));
     try {
       server->Start();
     } catch (const boost::system::system_error& error) {

@@ -38,6 +38,7 @@ TestServer::TestServer(TestServerOptions options) {
   environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
   environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
   server_ = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(std::move(environment)));
+  if (options.beforeStart) options.beforeStart(*this);
   server_->Start();
 }
 

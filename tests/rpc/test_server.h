@@ -18,10 +18,14 @@ class TServerMethods1;
 
 namespace rpctest {
 
+class TestServer;
+
 struct TestServerOptions {
   std::function<void(rpc::RpcSettings&)> settings;
   std::function<void(rpc::Registry&)> registry;  // bodies beyond the utility methods
   bool withDatabase = true;                      // false: sessions get no database to connect to
+  // Runs once the server is made, before it starts (to give it pages, for example).
+  std::function<void(TestServer&)> beforeStart;
 };
 
 class TestServer {

@@ -1,0 +1,55 @@
+#pragma once
+// The operations pages on the HTTP listener: /health for a load balancer or watchdog, /metrics in
+// the Prometheus text exposition format, /status as one HTML page for the administrator.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ops/counters.h"
+#include "ops/database_probe.h"
+#include "ops/ops_settings.h"
+#include "rpc/pages.h"
+#include "rpc/rpc_server.h"
+
+namespace ops {
+
+struct PagesEnvironment {
+  std::string version;
+  std::filesystem::path home;  // the monthly log is read from its LOG folder
+  std::function<config::ConnectionCredentials()> credentials;
+  db::ConnectOptions connectOptions;
+};
+
+// The pages for server, or nullptr when the settings turn them off. Also turns counting on or off
+// with them.
+std::shared_ptr<rpc::Pages> MakePages(const rpc::RpcServer& server, const OpsSettings& settings,
+                                      PagesEnvironment environment);
+
+// What the status page shows of one open session.
+struct SessionView {
+  std::string id;  // only a prefix: the whole id would let a reader of the page take the session over
+  std::string address;
+  std::chrono::seconds age{0};
+  std::chrono::seconds idle{0};
+  std::string lastMethod;
+};
+
+struct StatusView {
+  std::string version;
+  std::chrono::seconds uptime{0};
+  ProbeResult database;
+  std::vector<SessionView> sessions;
+  Figures figures;
+  std::vector<std::string> logLines;
+  std::string logFile;
+};
+
+std::string RenderMetrics(const Figures& figures, std::size_t openSessions);
+std::string RenderStatus(const StatusView& view);
+// The last count lines of a log file ("\r\n" or "\n" line ends); empty when it cannot be read.
+std::vector<std::string> LogTail(const std::filesystem::path& file, std::size_t count);
+// The name of the catalogue method with this index.
+std::string MethodName(std::size_t index);
+
+}  // namespace ops
