@@ -49,6 +49,11 @@ for _ in $(seq 100); do
   curl -sf "http://127.0.0.1:$port/datasnap/rest/DSAdmin/GetPlatformName/" >/dev/null && break
   sleep 0.2
 done
+if ! kill -0 "$server" 2>/dev/null; then
+  echo "soak: the server did not start:" >&2
+  cat "$home/stdout" "$home"/LOG/*.txt >&2 2>/dev/null || true
+  exit 1
+fi
 
 python3 "$root/bench/soak/soak.py" --port "$port" --pid "$server" --home "$home" --seconds "$seconds" \
   --sessions "$sessions" --restart-every "$restart_every" --max-connections "$max_connections" \

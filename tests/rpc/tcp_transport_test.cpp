@@ -136,15 +136,10 @@ std::string TlsCall(std::uint16_t port, const std::vector<std::string>& requests
 
 TEST(TcpTransport, SpeaksTlsWithTheHttpListenersCertificate) {
   testsupport::TempDir keys;
-  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
-                              (keys / "key.pem").string() + " -out " + (keys / "cert.pem").string() +
-                              " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
   TestServer server([&] {
     rpctest::TestServerOptions options;
     options.settings = [&](rpc::RpcSettings& s) {
-      s.tlsCertificateFile = (keys / "cert.pem").string();
-      s.tlsKeyFile = (keys / "key.pem").string();
+      rpctest::UseSelfSignedCertificate(keys.path(), s);
       s.user = "movel";
       s.password = "segredo";
     };

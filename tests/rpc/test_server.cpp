@@ -1,8 +1,10 @@
 #include "test_server.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "db/query.h"
@@ -80,6 +82,17 @@ std::vector<std::string> LogTexts(const TestServer& server) {
     start = end + 2;
   }
   return texts;
+}
+
+void UseSelfSignedCertificate(const std::filesystem::path& folder, rpc::RpcSettings& settings) {
+  const std::filesystem::path key = folder / "key.pem", certificate = folder / "cert.pem";
+  if (!std::filesystem::exists(certificate)) {
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+                                key.string() + " -out " + certificate.string() + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+  }
+  settings.tlsCertificateFile = certificate.string();
+  settings.tlsKeyFile = key.string();
 }
 
 bool Eventually(const std::function<bool()>& condition) {

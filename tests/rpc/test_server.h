@@ -62,4 +62,7 @@ std::vector<std::string> LogTexts(const TestServer& server);
 // Waits (bounded) until condition holds; returns its last value.
 bool Eventually(const std::function<bool()>& condition);
 
+// Sets the server's TLS certificate and key to a self-signed pair made in folder (openssl).
+void UseSelfSignedCertificate(const std::filesystem::path& folder, rpc::RpcSettings& settings);
+
 }  // namespace rpctest
