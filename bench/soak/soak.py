@@ -4,6 +4,7 @@ import argparse
 import http.client
 import json
 import os
+import re
 import subprocess
 import threading
 import time
@@ -119,7 +120,11 @@ log_folder = os.path.join(args.home, "LOG")
 for name in os.listdir(log_folder):
     with open(os.path.join(log_folder, name), encoding="utf-8", errors="replace") as log:
         log_text += log.read()
-lost = [token for token in stats["logged"] if log_text.count(token) != 1]
+# Each logged token is unique: count them in one pass over the log.
+seen = {}
+for match in re.finditer(r"soak-\d+-\d+-[0-9a-f]{8}", log_text):
+    seen[match.group(0)] = seen.get(match.group(0), 0) + 1
+lost = [token for token in stats["logged"] if seen.get(token, 0) != 1]
 
 print(json.dumps({
     "seconds": args.seconds,
