@@ -4,6 +4,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -71,7 +72,9 @@ class RpcListeners final : public Listeners {
     };
     environment.connectOptions = ConnectOptionsFor(process, context_.home);
     environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
-    environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
+    // The start-up's own connection counts against the setting too.
+    environment.budget =
+        std::make_shared<session::ConnectionBudget>(std::max<std::size_t>(1, settings.maxDatabaseConnections - 1));
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     // The probe connects with the sessions' credentials but outside their budget.
