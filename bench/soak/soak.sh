@@ -44,7 +44,7 @@ INI
 
 "${BUILD_DIR:-$root/build}/src/service/sync_service" --home "$home" >"$home/stdout" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$home"' EXIT
+trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$home"; "$root/scripts/erp-cluster.sh" stop >/dev/null' EXIT
 for _ in $(seq 100); do
   curl -sf "http://127.0.0.1:$port/datasnap/rest/DSAdmin/GetPlatformName/" >/dev/null && break
   sleep 0.2
