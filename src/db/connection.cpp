@@ -9,7 +9,7 @@
 
 #include "db/odbc_util.h"
 #include "db/translator/translator.h"
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "text/ascii.h"
 
 namespace db {
@@ -174,7 +174,7 @@ void Connection::Impl::ConnectLocked() {
   }
   d.dbc = h;
   d.connected = true;
-  ops::CountDatabaseConnection(1);
+  metrics::CountDatabaseConnection(1);
   d.inTransaction = false;
 
   SQLWCHAR name[256];
@@ -222,7 +222,7 @@ void Connection::Disconnect() {
   if (d.connected) {
     if (d.inTransaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
     SQLDisconnect(d.dbc);
-    ops::CountDatabaseConnection(-1);
+    metrics::CountDatabaseConnection(-1);
   }
   SQLFreeHandle(SQL_HANDLE_DBC, d.dbc);
   d.dbc = SQL_NULL_HDBC;

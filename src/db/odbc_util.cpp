@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "text/utf8.h"
 
 namespace db::odbc {
@@ -23,7 +23,7 @@ SQLHENV Environment() {
 }
 
 Error MakeError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view prefix) {
-  ops::CountDatabaseError();
+  metrics::CountDatabaseError();
   std::string message(prefix);
   std::string firstState;
   int firstNative = 0;

@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "log/home_folder.h"
-#include "ops/counters.h"
+#include "metrics/counters.h"
 
 namespace synclog {
 namespace {
@@ -228,7 +228,7 @@ void AppendLine(const std::string& folder, const Clock* clock, std::string_view 
         }
       }
     }
-    if (WriteAll(file->fd, line)) ops::CountLogLine();
+    if (WriteAll(file->fd, line)) metrics::CountLogLine();
     {
       std::lock_guard guard(files.lock);
       if (--file->writing == 0) ::flock(file->fd, LOCK_UN);

@@ -6,13 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "ops/database_probe.h"
 #include "ops/ops_settings.h"
 #include "rpc/pages.h"
 #include "rpc/rpc_server.h"
 
 namespace ops {
+
+// The figures the pages show come from the process's counters.
+using metrics::ErrorEntry;
+using metrics::Figures;
+using metrics::kErrorsKept;
+using metrics::kLatencyBounds;
+using metrics::kMaxMethods;
+using metrics::kMinutesKept;
+using metrics::kOutcomes;
+using metrics::MethodFigures;
+using metrics::Outcome;
+using metrics::OutcomeName;
+using metrics::ReadFigures;
+using metrics::SetCountingEnabled;
 
 struct PagesEnvironment {
   std::string version;

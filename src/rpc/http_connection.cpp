@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "rpc/gzip.h"
 #include "rpc/http_handler.h"
 #include "rpc/rpc_server.h"
@@ -70,7 +70,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
-                       ops::CountBytesIn(bytes);
+                       metrics::CountBytesIn(bytes);
                        self->OnRead(ec);
                      });
   }
@@ -109,7 +109,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       if (closed_) return written.set_value(asio::error::operation_aborted);
       lowest().expires_after(server_.settings().idleConnectionTimeout);
       write([&written](beast::error_code ec, std::size_t bytes) {
-        ops::CountBytesOut(bytes);
+        metrics::CountBytesOut(bytes);
         written.set_value(ec);
       });
     });
@@ -159,7 +159,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_write(stream_, *response,
                       [self = this->shared_from_this(), response](beast::error_code ec, std::size_t bytes) {
-                        ops::CountBytesOut(bytes);
+                        metrics::CountBytesOut(bytes);
                         self->writing_ = false;
                         if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
                         self->Read();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
 #include "rpc/http_target.h"
@@ -236,7 +236,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   if (session && !session->expires()) session.reset();  // a TCP connection's session is not for HTTP
   if (!session) {
     if (sessionId) {
-      ops::CountCall(MethodIndex(*method), ops::Outcome::kSessionExpired, {});
+      metrics::CountCall(MethodIndex(*method), metrics::Outcome::kSessionExpired, {});
       return done(
           MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
     }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/http_connection.h"
 #include "rpc/listener.h"
@@ -147,10 +147,10 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
 }
 
 void RpcServer::Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started) {
-  if (method == nullptr || !ops::CountingEnabled()) return;
+  if (method == nullptr || !metrics::CountingEnabled()) return;
   const bool ok = status == 200;
-  ops::CountCall(MethodIndex(*method), ok ? ops::Outcome::kOk : ops::Outcome::kError, SteadyClock::now() - started);
-  if (!ok) ops::RecordError(method->name, body);
+  metrics::CountCall(MethodIndex(*method), ok ? metrics::Outcome::kOk : metrics::Outcome::kError, SteadyClock::now() - started);
+  if (!ok) metrics::RecordError(method->name, body);
 }
 
 void RpcServer::RunOnWorker(std::function<void()> job) {

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 
 namespace rpc {
 
@@ -31,7 +31,7 @@ std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& a
   if (mine >= maxPerAddress_) return nullptr;
   ++mine;
   sessions_.emplace(session->id(), session);
-  ops::CountSessionCreated();
+  metrics::CountSessionCreated();
   return session;
 }
 
@@ -54,7 +54,7 @@ std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
     }
     Forget(it);
   }
-  ops::CountSessionsExpired(1);
+  metrics::CountSessionsExpired(1);
   DestroyModule(session);
   return nullptr;
 }
@@ -96,7 +96,7 @@ std::size_t SessionTable::ExpireIdle() {
       if (session->module && !session->closed.load()) session->module->ReleaseIdle();
     });
   }
-  ops::CountSessionsExpired(expired.size());
+  metrics::CountSessionsExpired(expired.size());
   return expired.size();
 }
 

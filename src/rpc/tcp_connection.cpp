@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "ops/counters.h"
+#include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/rpc_server.h"
 #include "rpc/tcp_frame.h"
@@ -123,7 +123,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     asio::async_read(
         socket_, asio::buffer(header_),
         [self = this->shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
-          ops::CountBytesIn(bytes);
+          metrics::CountBytesIn(bytes);
           if (ec) return self->Close();
           const std::uint32_t length = FrameLength(self->header_);
           if (length > self->FrameLimit()) {
@@ -148,7 +148,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     body_.resize(had + std::min(expected_ - had, kReadChunkBytes));
     socket_.async_read_some(asio::buffer(body_.data() + had, body_.size() - had),
                             [self = this->shared_from_this(), had](boost::system::error_code ec, std::size_t n) {
-                              ops::CountBytesIn(n);
+                              metrics::CountBytesIn(n);
                               if (ec) return self->Close();
                               self->body_.resize(had + n);
                               self->ReadBody();
@@ -220,7 +220,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
         producedHeader_ = FrameHeader(static_cast<std::uint32_t>(body.size()) | (more ? kContinuedFrame : 0));
         asio::async_write(socket_, std::array<asio::const_buffer, 2>{asio::buffer(producedHeader_), asio::buffer(body)},
                           [&written](boost::system::error_code ec, std::size_t bytes) {
-                            ops::CountBytesOut(bytes);
+                            metrics::CountBytesOut(bytes);
                             written.set_value(ec);
                           });
       });
@@ -258,7 +258,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     asio::async_write(
         socket_, asio::buffer(*frame),
         [self = this->shared_from_this(), frame, thenClose](boost::system::error_code ec, std::size_t bytes) {
-          ops::CountBytesOut(bytes);
+          metrics::CountBytesOut(bytes);
           self->writing_ = false;
           if (ec || thenClose || self->server_.stopping()) return self->Close();
           self->ReadHeader();

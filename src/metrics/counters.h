@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ops {
+namespace metrics {
 
 enum class Outcome { kOk, kError, kSessionExpired };
 inline constexpr std::size_t kOutcomes = 3;
@@ -75,4 +75,4 @@ struct Figures {
 
 Figures ReadFigures();
 
-}  // namespace ops
+}  // namespace metrics

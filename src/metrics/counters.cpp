@@ -1,12 +1,12 @@
 // The process's operation counters: relaxed atomics in fixed storage, read together for the pages.
-#include "ops/counters.h"
+#include "metrics/counters.h"
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
 
-namespace ops {
+namespace metrics {
 namespace {
 
 using Counter = std::atomic<std::uint64_t>;
@@ -166,4 +166,4 @@ Figures ReadFigures() {
   return figures;
 }
 
-}  // namespace ops
+}  // namespace metrics
