@@ -95,8 +95,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     HandleHttpRequest(server_, std::move(request), peer_,
                       [self = this->shared_from_this()](HttpResponse&& response, HttpBodyProducer produce) {
                         if (produce) return self->WriteProduced(std::move(response), produce);
+                        // Written at once when answered on the connection's own thread (a pure
+                        // method, an error); from a worker, handed to the connection's thread.
                         auto shared = std::make_shared<HttpResponse>(std::move(response));
-                        asio::post(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
+                        asio::dispatch(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
                       });
   }
 

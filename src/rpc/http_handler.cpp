@@ -247,7 +247,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   auto bind = [method, args = std::move(target->args), body = std::move(request.body())] {
     return BindHttpCall(*method, args, body);
   };
-  server.Execute(session, std::move(bind), CallOptions{target->jsonStream, style},
+  server.Execute(session, *method, std::move(bind), CallOptions{target->jsonStream, style},
                  [&server, session, context, complete = std::move(complete)](Reply reply) {
                    if (reply.produce) {
                      // Chunked: the length is not known before the end; compressed as it goes when the

@@ -2,15 +2,15 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 namespace rpc {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-Listener::Listener(asio::io_context& io, const std::string& address, std::uint16_t port, OnAccept onAccept)
-    : io_(io), acceptor_(io), onAccept_(std::move(onAccept)) {
+Listener::Listener(asio::io_context& io, const std::string& address, std::uint16_t port, ContextPicker pick,
+                   OnAccept onAccept)
+    : acceptor_(io), pick_(std::move(pick)), onAccept_(std::move(onAccept)) {
   const tcp::endpoint endpoint(asio::ip::make_address(address), port);
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -31,8 +31,8 @@ void Listener::Close() {
 }
 
 void Listener::Accept() {
-  // Each connection gets a strand of its own, so that its handlers never run concurrently.
-  acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
+  // Each context is run by one thread, so a connection's handlers never run concurrently.
+  acceptor_.async_accept(pick_(), [this](boost::system::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (!ec) {
       boost::system::error_code ignored;

@@ -1,5 +1,6 @@
 #pragma once
-// Accepts TCP connections on one endpoint and hands each socket to a connection factory.
+// Accepts TCP connections on one endpoint and hands each socket to a connection factory, each on the
+// I/O context that the picker names (the connection's handlers all run on that context's thread).
 #include <boost/asio/ip/tcp.hpp>
 
 #include <functional>
@@ -10,9 +11,11 @@ namespace rpc {
 class Listener {
  public:
   using OnAccept = std::function<void(boost::asio::ip::tcp::socket)>;
+  using ContextPicker = std::function<boost::asio::io_context&()>;
 
-  // Binds and listens; throws boost::system::system_error naming the address when it cannot.
-  Listener(boost::asio::io_context& io, const std::string& address, std::uint16_t port, OnAccept onAccept);
+  // Binds and listens on io; throws boost::system::system_error naming the address when it cannot.
+  Listener(boost::asio::io_context& io, const std::string& address, std::uint16_t port, ContextPicker pick,
+           OnAccept onAccept);
 
   std::uint16_t port() const { return port_; }
   void Start();
@@ -21,8 +24,8 @@ class Listener {
  private:
   void Accept();
 
-  boost::asio::io_context& io_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  ContextPicker pick_;
   OnAccept onAccept_;
   std::uint16_t port_;
 };

@@ -4,19 +4,25 @@
 
 namespace rpc {
 
-Registry::Registry() : bodies_(Catalogue().size()) {}
+Registry::Registry() : bodies_(Catalogue().size()), pureBodies_(Catalogue().size()) {}
 
-void Registry::Add(std::string_view method, MethodBody body) {
+std::size_t Registry::FreeSlot(std::string_view method) const {
   const MethodSpec* published = FindMethod(method);
   if (published == nullptr || published->name != method) {
     throw std::logic_error("not a published method: " + std::string(method));
   }
-  MethodBody& slot = bodies_[MethodIndex(*published)];
-  if (slot) throw std::logic_error("method registered twice: " + published->name);
-  slot = std::move(body);
+  const std::size_t index = MethodIndex(*published);
+  if (bodies_[index] || pureBodies_[index]) throw std::logic_error("method registered twice: " + published->name);
+  return index;
 }
 
-bool Registry::Has(const MethodSpec& method) const { return static_cast<bool>(bodies_[MethodIndex(method)]); }
+void Registry::Add(std::string_view method, MethodBody body) { bodies_[FreeSlot(method)] = std::move(body); }
+
+void Registry::AddPure(std::string_view method, PureBody body) { pureBodies_[FreeSlot(method)] = std::move(body); }
+
+bool Registry::Has(const MethodSpec& method) const { return IsPure(method) || bodies_[MethodIndex(method)]; }
+
+bool Registry::IsPure(const MethodSpec& method) const { return static_cast<bool>(pureBodies_[MethodIndex(method)]); }
 
 std::vector<const MethodSpec*> Registry::MethodsWithoutBody() const {
   std::vector<const MethodSpec*> missing;
@@ -27,9 +33,12 @@ std::vector<const MethodSpec*> Registry::MethodsWithoutBody() const {
 }
 
 Result Registry::Invoke(SessionModule& module, Call& call) const {
+  if (IsPure(call.method())) return InvokePure(call);
   const MethodBody& body = bodies_[MethodIndex(call.method())];
   if (!body) throw CallError("O método " + call.method().name + " ainda não está disponível neste servidor.");
   return body(module, call);
 }
+
+Result Registry::InvokePure(Call& call) const { return pureBodies_[MethodIndex(call.method())](call); }
 
 }  // namespace rpc

@@ -12,6 +12,8 @@
 namespace rpc {
 
 using MethodBody = std::function<Result(SessionModule& module, Call& call)>;
+// A pure function of the call's arguments: no session module, no database, no files.
+using PureBody = std::function<Result(Call& call)>;
 
 class Registry {
  public:
@@ -20,17 +22,27 @@ class Registry {
   // Registers the body of a published method; throws std::logic_error for a name that is not
   // published (exactly as the catalogue spells it) or that already has a body.
   void Add(std::string_view method, MethodBody body);
+  // Registers a pure body. It runs at once on the transport's thread that read the call, beside
+  // the session's queued calls rather than after them, which spares the two thread hand-offs of
+  // the queue.
+  void AddPure(std::string_view method, PureBody body);
 
   bool Has(const MethodSpec& method) const;
+  bool IsPure(const MethodSpec& method) const;
 
   // The published methods that have no body, in publication order.
   std::vector<const MethodSpec*> MethodsWithoutBody() const;
 
   // Runs the body of the call's method on the module; throws CallError when it has none.
   Result Invoke(SessionModule& module, Call& call) const;
+  // Runs a pure body (IsPure), needing no module.
+  Result InvokePure(Call& call) const;
 
  private:
+  std::size_t FreeSlot(std::string_view method) const;
+
   std::vector<MethodBody> bodies_;  // by catalogue index
+  std::vector<PureBody> pureBodies_;
 };
 
 }  // namespace rpc

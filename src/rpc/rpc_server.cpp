@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 #include "metrics/counters.h"
@@ -17,11 +18,23 @@ namespace rpc {
 
 namespace asio = boost::asio;
 
+namespace {
+
+std::vector<std::unique_ptr<asio::io_context>> MakeContexts(unsigned threads) {
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  for (unsigned i = 0; i < std::max(1u, threads); ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+  return contexts;
+}
+
+}  // namespace
+
 RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFactory factory)
     : settings_(std::move(settings)),
       registry_(registry),
       factory_(std::move(factory)),
       workers_(std::make_unique<asio::thread_pool>(settings_.workerPoolSize())),
+      ioContexts_(MakeContexts(settings_.ioThreads)),
+      io_(*ioContexts_.front()),
       sessions_(*workers_, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
                 settings_.databaseIdleTimeout),
       sweepTimer_(io_) {}
@@ -37,27 +50,31 @@ void RpcServer::Start() {
     tls_->use_certificate_chain_file(settings_.tlsCertificateFile);
     tls_->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
   }
+  const auto pick = [this]() -> asio::io_context& { return NextContext(); };
   http_ = std::make_unique<Listener>(
-      io_, settings_.bindAddress, settings_.httpPort,
+      io_, settings_.bindAddress, settings_.httpPort, pick,
       [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), tls_.get()); });
   if (settings_.tcpEnabled) {
     tcp_ = std::make_unique<Listener>(
-        io_, settings_.bindAddress, settings_.tcpPort,
+        io_, settings_.bindAddress, settings_.tcpPort, pick,
         [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket), tls_.get()); });
   }
   http_->Start();
   if (tcp_) tcp_->Start();
   ScheduleSweep();
-  ioWork_.emplace(io_.get_executor());
-  const unsigned threads = std::max(1u, settings_.ioThreads);
-  for (unsigned i = 0; i < threads; ++i) {
-    ioThreads_.emplace_back([this] {
-      io_.run();
+  for (auto& context : ioContexts_) {
+    ioWork_.push_back(asio::make_work_guard(*context));
+    ioThreads_.emplace_back([this, &context = *context] {
+      context.run();
       std::lock_guard lock(ioMutex_);
       ++ioThreadsDone_;
       ioDone_.notify_all();
     });
   }
+}
+
+asio::io_context& RpcServer::NextContext() {
+  return *ioContexts_[nextContext_.fetch_add(1, std::memory_order_relaxed) % ioContexts_.size()];
 }
 
 std::uint16_t RpcServer::httpPort() const { return http_ ? http_->port() : 0; }
@@ -73,8 +90,42 @@ bool RpcServer::CredentialsAccepted(std::string_view user, std::string_view pass
   return userOk && passwordOk;
 }
 
-void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
-                        std::function<void(Reply)> done) {
+namespace {
+
+// The answer of a call whose body returned result (not a produced one).
+Reply Answered(const Call& call, Result& result, const CallOptions& options) {
+  if (AnswersRawStream(call.method(), options.jsonStream) && result.kind == ResultKind::Stream) {
+    return {200, std::move(result.data), true};
+  }
+  return {200, EncodeResult(call, result, options.style)};
+}
+
+// The answer of a call whose binding or body threw.
+Reply Failed(std::exception_ptr error, const CallOptions& options) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Unavailable& e) {
+    return {503, EncodeMessage("error", e.what(), options.style)};
+  } catch (const std::exception& e) {
+    return {500, EncodeMessage("error", e.what(), options.style)};
+  } catch (...) {
+    return {500, EncodeMessage("error", "Erro desconhecido.", options.style)};
+  }
+}
+
+Reply SessionClosed(const CallOptions& options) {
+  return {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
+}
+
+}  // namespace
+
+void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpec& method, std::function<Call()> bind,
+                        CallOptions options, std::function<void(Reply)> done) {
+  // A pure method is answered at once, once the session's module exists: making the module (which
+  // logs its creation) is the work of the session's first call, on its queue.
+  if (registry_.IsPure(method) && session->cancellable.load() != nullptr) {
+    return ExecutePure(session, std::move(bind), options, std::move(done));
+  }
   session->inFlight.fetch_add(1);
   {
     std::lock_guard lock(inFlightMutex_);
@@ -88,7 +139,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
     Result result;
     bool produced = false;
     if (session->closed.load()) {
-      reply = {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
+      reply = SessionClosed(options);
     } else {
       bool failed = true;
       session->released.store(false);
@@ -107,18 +158,12 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
             sink("]}");
             produced = true;
           };
-        } else if (AnswersRawStream(call->method(), options.jsonStream) && result.kind == ResultKind::Stream) {
-          reply = {200, std::move(result.data), true};
         } else {
-          reply = {200, EncodeResult(*call, result, options.style)};
+          reply = Answered(*call, result, options);
         }
         failed = false;
-      } catch (const Unavailable& e) {
-        reply = {503, EncodeMessage("error", e.what(), options.style)};
-      } catch (const std::exception& e) {
-        reply = {500, EncodeMessage("error", e.what(), options.style)};
       } catch (...) {
-        reply = {500, EncodeMessage("error", "Erro desconhecido.", options.style)};
+        reply = Failed(std::current_exception(), options);
       }
       // The unit of work of the call ends here, before the session's next call can start (for a
       // produced answer, once it has been written).
@@ -146,10 +191,33 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, std::function<C
   });
 }
 
+void RpcServer::ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+                            std::function<void(Reply)> done) {
+  const auto started = SteadyClock::now();
+  std::optional<Call> call;
+  Reply reply;
+  if (session->closed.load()) {
+    reply = SessionClosed(options);
+  } else {
+    try {
+      call.emplace(bind());
+      session->lastMethod.store(call->method().name.c_str(), std::memory_order_relaxed);
+      Result result = registry_.InvokePure(*call);
+      reply = Answered(*call, result, options);
+    } catch (...) {
+      reply = Failed(std::current_exception(), options);
+    }
+  }
+  sessions_.Touch(*session);
+  Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
+  done(std::move(reply));
+}
+
 void RpcServer::Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started) {
   if (method == nullptr || !metrics::CountingEnabled()) return;
   const bool ok = status == 200;
-  metrics::CountCall(MethodIndex(*method), ok ? metrics::Outcome::kOk : metrics::Outcome::kError, SteadyClock::now() - started);
+  metrics::CountCall(MethodIndex(*method), ok ? metrics::Outcome::kOk : metrics::Outcome::kError,
+                     SteadyClock::now() - started);
   if (!ok) metrics::RecordError(method->name, body);
 }
 
@@ -223,7 +291,9 @@ void RpcServer::Stop() {
   }
   // Until here the I/O threads stay up even with nothing to wait for: answers of drained calls are
   // posted to them.
-  asio::post(io_, [this] { ioWork_.reset(); });
+  for (std::size_t i = 0; i < ioContexts_.size(); ++i) {
+    asio::post(*ioContexts_[i], [this, i] { ioWork_[i].reset(); });
+  }
   if (drained) {
     workers_->join();
   } else {
@@ -237,7 +307,7 @@ void RpcServer::Stop() {
     std::unique_lock lock(ioMutex_);
     ioDone_.wait_for(lock, std::chrono::seconds(5), [this] { return ioThreadsDone_ == ioThreads_.size(); });
   }
-  io_.stop();
+  for (auto& context : ioContexts_) context->stop();
   for (std::thread& thread : ioThreads_) thread.join();
   ioThreads_.clear();
 }

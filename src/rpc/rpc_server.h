@@ -1,6 +1,7 @@
 #pragma once
-// The RPC server: the HTTP and TCP listeners on one io_context, the worker pool that runs the calls
-// (the calls of one session one at a time, sessions in parallel) and the session table.
+// The RPC server: the HTTP and TCP listeners and their connections on one io_context per I/O thread, the worker pool
+// that runs the calls (the calls of one session one at a time, sessions in parallel; pure methods at once on the I/O
+// thread) and the session table.
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -66,7 +67,6 @@ class RpcServer {
   const RpcSettings& settings() const { return settings_; }
   SessionTable& sessions() { return sessions_; }
   const SessionTable& sessions() const { return sessions_; }
-  boost::asio::io_context& io() { return io_; }
   bool stopping() const { return stopping_.load(); }
 
   // True when no authentication is configured or the pair matches the configured one.
@@ -77,8 +77,10 @@ class RpcServer {
   // Runs a call on the session's strand: binds the inputs, creates the session module at the
   // session's first call, invokes the method and encodes the answer. done runs on a worker thread;
   // for a produced answer it drives reply.produce, and the call's unit of work ends after it.
-  void Execute(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
-               std::function<void(Reply)> done);
+  // A pure method (Registry::AddPure) of a session whose module exists is run at once on the calling
+  // thread instead, and done with it.
+  void Execute(const std::shared_ptr<Session>& session, const MethodSpec& method, std::function<Call()> bind,
+               CallOptions options, std::function<void(Reply)> done);
 
   // The pages answered beside the remote methods; set before Start().
   void SetPages(std::shared_ptr<Pages> pages) { pages_ = std::move(pages); }
@@ -93,6 +95,9 @@ class RpcServer {
   AuthFailures authFailures_;
   void ScheduleSweep();
   void WaitForCallsInFlight();
+  boost::asio::io_context& NextContext();
+  void ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
+                   std::function<void(Reply)> done);
   // Counts a finished call (and keeps a failure's message) for the operations pages.
   static void Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started);
 
@@ -102,13 +107,17 @@ class RpcServer {
   std::shared_ptr<Pages> pages_;
   // The pool outlives the io_context: handlers pending there may hold sessions with strands on it.
   std::unique_ptr<boost::asio::thread_pool> workers_;
-  boost::asio::io_context io_;
+  // One context per I/O thread, each run by its thread alone: connections are spread over them, and
+  // the first also runs the listeners and the sweep timer.
+  std::vector<std::unique_ptr<boost::asio::io_context>> ioContexts_;
+  boost::asio::io_context& io_;
+  std::atomic<std::size_t> nextContext_{0};
   std::unique_ptr<boost::asio::ssl::context> tls_;
   SessionTable sessions_;
   std::unique_ptr<Listener> http_;
   std::unique_ptr<Listener> tcp_;
   boost::asio::steady_timer sweepTimer_;
-  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> ioWork_;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> ioWork_;
   std::vector<std::thread> ioThreads_;
   std::mutex ioMutex_;
   std::condition_variable ioDone_;

@@ -200,11 +200,13 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     }
     auto shared = std::make_shared<TcpRequest>(std::move(*request));
     server_.Execute(
-        session_, [method, shared] { return BindJsonCall(*method, *shared->params); }, CallOptions{true, style},
+        session_, *method, [method, shared] { return BindJsonCall(*method, *shared->params); },
+        CallOptions{true, style},
         [self = this->shared_from_this()](Reply reply) {
           if (reply.produce) return self->AnswerProduced(reply.produce);
-          asio::post(self->socket_.get_executor(),
-                     [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
+          // At once on the connection's own thread (a pure method); from a worker, handed over.
+          asio::dispatch(self->socket_.get_executor(),
+                         [self, body = std::move(reply.body)]() mutable { self->Answer(std::move(body), false); });
         });
   }
 

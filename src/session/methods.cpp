@@ -11,6 +11,10 @@ void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, 
   });
 }
 
+void PublishPure(rpc::Registry& registry, std::string_view method, rpc::PureBody body) {
+  registry.AddPure(method, std::move(body));
+}
+
 rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment) {
   return [environment = std::move(environment)]() -> std::unique_ptr<rpc::SessionModule> {
     return std::make_unique<TServerMethods1>(environment);

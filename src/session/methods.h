@@ -27,6 +27,10 @@ enum class Database { kUsed, kNotUsed };
 
 void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database = Database::kUsed);
 
+// Publishes a method that is a pure function of its arguments: it sees no module, database, file
+// or log, so the transport answers it at once on its own thread, beside the session's queue.
+void PublishPure(rpc::Registry& registry, std::string_view method, rpc::PureBody body);
+
 // The factory the transport makes each new session's module with.
 rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment);
 

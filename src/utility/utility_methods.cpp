@@ -155,18 +155,13 @@ void RegisterUtilityMethods(rpc::Registry& registry, fs::path home) {
         return Result::None();
       },
       kNoDatabase);
-  Publish(
-      registry, "FormataFone",
-      [](TServerMethods1&, Call& call) { return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area"))); },
-      kNoDatabase);
-  Publish(
-      registry, "EchoString", [](TServerMethods1&, Call& call) { return Result::Text(call.Text("Value")); },
-      kNoDatabase);
-  Publish(
-      registry, "ReverseString",
-      [](TServerMethods1&, Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); }, kNoDatabase);
-  Publish(
-      registry, "MudaSQL", [](TServerMethods1&, Call&) { return Result::None(); }, kNoDatabase);
+  using session::PublishPure;
+  PublishPure(registry, "FormataFone",
+              [](Call& call) { return Result::Text(FormataFone(call.Text("Fone"), call.Text("Area"))); });
+  PublishPure(registry, "EchoString", [](Call& call) { return Result::Text(call.Text("Value")); });
+  PublishPure(registry, "ReverseString",
+              [](Call& call) { return Result::Text(text::ReverseUtf8(call.Text("Value"))); });
+  PublishPure(registry, "MudaSQL", [](Call&) { return Result::None(); });
   Publish(registry, "ProximoCodigo", [](TServerMethods1& module, Call& call) {
     return Result::Text(ProximoCodigo(module, call.Text("vSequence")));
   });

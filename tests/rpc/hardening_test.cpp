@@ -325,6 +325,26 @@ TEST(Hardening, CallsStuckInTheDatabaseStallOnlyThemselvesAndEndAtTheStatementLi
   EXPECT_EQ(clients[0]->Get(kPid).status, 200);
 }
 
+TEST(Hardening, APureMethodIsAnsweredWhileItsSessionWaitsInTheDatabase) {
+  TestServer server = ProbeServerWith([](rpc::RpcSettings& s) { s.statementTimeoutSeconds = 2; });
+  HttpClient waiting(server.http());
+  ASSERT_EQ(waiting.Get(RestPath("EchoString", {"primeira"})).status, 200);
+  HttpClient beside(server.http());
+  beside.session = waiting.session;  // the same session on a second connection
+  std::atomic<bool> waitAnswered{false};
+  std::thread wait([&] {
+    waiting.Get(RestPath("SolicitaFechamentoRestaurante", {"1", "60"}));
+    waitAnswered = true;
+  });
+  ASSERT_TRUE(rpctest::Eventually([&] { return StatementsSleeping(server) == 1; }));
+  // Echo and formatting do not queue behind the session's statement.
+  EXPECT_EQ(beside.Get(RestPath("EchoString", {"ao lado"})).body, R"({"result":["ao lado"]})");
+  EXPECT_EQ(beside.Get(RestPath("ReverseString", {"abc"})).body, R"({"result":["cba"]})");
+  EXPECT_FALSE(waitAnswered.load());
+  EXPECT_EQ(StatementsSleeping(server), 1);
+  wait.join();
+}
+
 TEST(Hardening, AtShutdownStatementsStillRunningAreCancelledInTheDatabase) {
   TestServer server = ProbeServerWith([](rpc::RpcSettings& s) {
     s.drainTimeout = std::chrono::milliseconds(300);
