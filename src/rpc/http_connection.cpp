@@ -24,6 +24,29 @@ namespace http = beast::http;
 
 namespace {
 
+// A whole response in one piece, as it goes on the wire: one buffer for one send, where the library's
+// serializer walks the header fields piece by piece.
+std::string WireBytes(const HttpResponse& response) {
+  const std::string& body = response.body();
+  std::string bytes;
+  bytes.reserve(256 + body.size());
+  bytes += response.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  bytes += std::to_string(response.result_int());
+  bytes += ' ';
+  const auto append = [&bytes](boost::beast::string_view text) { bytes.append(text.data(), text.size()); };
+  append(response.reason());
+  bytes += "\r\n";
+  for (const auto& field : response) {
+    append(field.name_string());
+    bytes += ": ";
+    append(field.value());
+    bytes += "\r\n";
+  }
+  bytes += "\r\n";
+  bytes += body;
+  return bytes;
+}
+
 template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
@@ -159,11 +182,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (closed_) return;
     writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
-    http::async_write(stream_, *response,
-                      [self = this->shared_from_this(), response](beast::error_code ec, std::size_t bytes) {
-                        metrics::CountBytesOut(bytes);
+    auto bytes = std::make_shared<std::string>(WireBytes(*response));
+    asio::async_write(stream_, asio::buffer(*bytes),
+                      [self = this->shared_from_this(), bytes, keepAlive = response->keep_alive()](
+                          beast::error_code ec, std::size_t written) {
+                        metrics::CountBytesOut(written);
                         self->writing_ = false;
-                        if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
+                        if (ec || !keepAlive || self->server_.stopping()) return self->Close();
                         self->Read();
                       });
   }
