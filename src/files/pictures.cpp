@@ -92,12 +92,14 @@ std::string RecompressJpeg(std::string_view jpeg, int quality) {
     return TakeJpeg(out, outSize);
   }
   // Through the YUV planes: no colour conversion either way, and the picture keeps its subsampling.
-  std::vector<unsigned char> planes(tjBufSizeYUV2(header.width, 1, header.height, header.subsampling));
-  if (tjDecompressToYUV2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), planes.data(),
+  // Left uninitialised: the decoder writes every byte of it.
+  const auto planes = std::make_unique_for_overwrite<unsigned char[]>(
+      tjBufSizeYUV2(header.width, 1, header.height, header.subsampling));
+  if (tjDecompressToYUV2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), planes.get(),
                          header.width, 1, header.height, kRecompressFlags) != 0) {
     TurboFail(handles.decompress);
   }
-  if (tjCompressFromYUV(handles.compress, planes.data(), header.width, 1, header.height, header.subsampling, &out,
+  if (tjCompressFromYUV(handles.compress, planes.get(), header.width, 1, header.height, header.subsampling, &out,
                         &outSize, Quality(quality), kRecompressFlags) != 0) {
     TurboFail(handles.compress);
   }
