@@ -204,6 +204,7 @@ std::string EncodeResultHead(const Call& call, JsonStyle) {
 
 std::string EncodeResult(const Call& call, const Result& result, JsonStyle style) {
   std::string out = outArguments(call);
+  out.reserve(out.size() + result.data.size() + 8);  // a large JSON result is copied once, not grown into
   bool first = call.method().outCount() == 0;
   const auto separate = [&] {
     if (!first) out.push_back(',');
@@ -224,7 +225,11 @@ std::string EncodeResult(const Call& call, const Result& result, JsonStyle style
     case ResultKind::TransferList:
     case ResultKind::DataSets:
       separate();
-      out += result.data.empty() ? std::string("null") : RestyleJson(result.data, style);
+      if (result.data.empty()) {
+        out += "null";
+      } else {
+        AppendRestyledJson(out, result.data, style);
+      }
       break;
     case ResultKind::Stream: {
       separate();

@@ -6,6 +6,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <future>
 #include <memory>
 #include <optional>
@@ -24,27 +25,25 @@ namespace http = beast::http;
 
 namespace {
 
-// A whole response in one piece, as it goes on the wire: one buffer for one send, where the library's
-// serializer walks the header fields piece by piece.
-std::string WireBytes(const HttpResponse& response) {
-  const std::string& body = response.body();
-  std::string bytes;
-  bytes.reserve(256 + body.size());
-  bytes += response.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  bytes += std::to_string(response.result_int());
-  bytes += ' ';
-  const auto append = [&bytes](boost::beast::string_view text) { bytes.append(text.data(), text.size()); };
+// A response's status line and header fields as they go on the wire, built in one pass where the
+// library's serializer walks them piece by piece; the body follows as a second buffer of the same send.
+std::string WireHead(const HttpResponse& response) {
+  std::string head;
+  head.reserve(256);
+  const auto append = [&head](boost::beast::string_view text) { head.append(text.data(), text.size()); };
+  head += response.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  head += std::to_string(response.result_int());
+  head += ' ';
   append(response.reason());
-  bytes += "\r\n";
+  head += "\r\n";
   for (const auto& field : response) {
     append(field.name_string());
-    bytes += ": ";
+    head += ": ";
     append(field.value());
-    bytes += "\r\n";
+    head += "\r\n";
   }
-  bytes += "\r\n";
-  bytes += body;
-  return bytes;
+  head += "\r\n";
+  return head;
 }
 
 template <class Stream>
@@ -182,13 +181,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (closed_) return;
     writing_ = true;
     lowest().expires_after(server_.settings().idleConnectionTimeout);
-    auto bytes = std::make_shared<std::string>(WireBytes(*response));
-    asio::async_write(stream_, asio::buffer(*bytes),
-                      [self = this->shared_from_this(), bytes, keepAlive = response->keep_alive()](
-                          beast::error_code ec, std::size_t written) {
+    auto head = std::make_shared<std::string>(WireHead(*response));
+    asio::async_write(stream_, std::array<asio::const_buffer, 2>{asio::buffer(*head), asio::buffer(response->body())},
+                      [self = this->shared_from_this(), head, response](beast::error_code ec, std::size_t written) {
                         metrics::CountBytesOut(written);
                         self->writing_ = false;
-                        if (ec || !keepAlive || self->server_.stopping()) return self->Close();
+                        if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
                         self->Read();
                       });
   }

@@ -26,8 +26,8 @@ inline void AppendJsonString(std::string& out, std::string_view text, JsonStyle 
 }
 
 // Rewrites JSON text so that it is valid UTF-8, and ASCII only when asked.
-inline std::string RestyleJson(std::string_view json, JsonStyle style) {
-  return text::RestyleJson(json, EscapeOf(style), text::HexCase::kLower);
+inline void AppendRestyledJson(std::string& out, std::string_view json, JsonStyle style) {
+  text::AppendRestyledJson(out, json, EscapeOf(style), text::HexCase::kLower);
 }
 
 // True when text is one complete, well-formed JSON value within the nesting limit.

@@ -15,9 +15,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 template <HexCase kHex>
-std::string EscapeNonAscii(std::string_view json) {
-  std::string out;
-  out.reserve(json.size() + json.size() / 4);
+void AppendEscapedNonAscii(std::string& out, std::string_view json) {
+  out.reserve(out.size() + json.size() + json.size() / 4);
   char buffer[12];
   for (std::size_t pos = 0; pos < json.size();) {
     if (static_cast<unsigned char>(json[pos]) < 0x80) {
@@ -28,7 +27,6 @@ std::string EscapeNonAscii(std::string_view json) {
     out.append(buffer, static_cast<std::size_t>(WriteUnicodeEscape<kHex>(buffer, sequence.codePoint) - buffer));
     pos += sequence.length;
   }
-  return out;
 }
 
 }  // namespace
@@ -43,8 +41,19 @@ void AppendJsonString(std::string& out, std::string_view text, JsonEscape escape
 }
 
 std::string RestyleJson(std::string_view json, JsonEscape escape, HexCase hex) {
-  if (escape == JsonEscape::kUtf8) return SanitizeUtf8(json);
-  return hex == HexCase::kUpper ? EscapeNonAscii<HexCase::kUpper>(json) : EscapeNonAscii<HexCase::kLower>(json);
+  std::string out;
+  AppendRestyledJson(out, json, escape, hex);
+  return out;
+}
+
+void AppendRestyledJson(std::string& out, std::string_view json, JsonEscape escape, HexCase hex) {
+  if (escape == JsonEscape::kUtf8) {
+    // Nearly always valid already: then it is one copy.
+    if (IsValidUtf8(json)) return void(out.append(json));
+    return void(out += SanitizeUtf8(json));
+  }
+  if (hex == HexCase::kUpper) return AppendEscapedNonAscii<HexCase::kUpper>(out, json);
+  AppendEscapedNonAscii<HexCase::kLower>(out, json);
 }
 
 }  // namespace text
