@@ -1,5 +1,6 @@
 #include "rpc/rpc_server.h"
 
+#include <malloc.h>
 #include <openssl/crypto.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -250,8 +251,20 @@ void RpcServer::ScheduleSweep() {
   sweepTimer_.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;
     sessions_.ExpireIdle();
+    GiveBackMemory();
     ScheduleSweep();
   });
+}
+
+void RpcServer::GiveBackMemory() {
+  // Closed sessions free their modules and connections into the allocator's per-thread pools, which
+  // keep the pages; after a wave of closes, hand the free pages back to the system.
+  constexpr std::size_t kClosesBeforeTrim = 32;
+  const std::size_t closed = sessions_.closedCount();
+  if (closed - closedAtLastTrim_ < kClosesBeforeTrim) return;
+  closedAtLastTrim_ = closed;
+  // On a worker, after the modules already queued for destruction there.
+  asio::post(*workers_, [] { malloc_trim(0); });
 }
 
 void RpcServer::WaitForCallsInFlight() {

@@ -94,6 +94,7 @@ class RpcServer {
  private:
   AuthFailures authFailures_;
   void ScheduleSweep();
+  void GiveBackMemory();
   void WaitForCallsInFlight();
   boost::asio::io_context& NextContext();
   void ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
@@ -117,6 +118,7 @@ class RpcServer {
   std::unique_ptr<Listener> http_;
   std::unique_ptr<Listener> tcp_;
   boost::asio::steady_timer sweepTimer_;
+  std::size_t closedAtLastTrim_ = 0;  // on the sweep's thread
   std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> ioWork_;
   std::vector<std::thread> ioThreads_;
   std::mutex ioMutex_;

@@ -39,6 +39,7 @@ void SessionTable::Forget(std::unordered_map<std::string, std::shared_ptr<Sessio
   auto count = perAddress_.find(it->second->address());
   if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
   sessions_.erase(it);
+  ++forgotten_;
 }
 
 std::shared_ptr<Session> SessionTable::Find(const std::string& id) {

@@ -81,6 +81,8 @@ class SessionTable {
   // The sessions open now.
   std::vector<std::shared_ptr<Session>> List() const;
   std::chrono::milliseconds timeout() const { return timeout_; }
+  // How many sessions have closed since the table was made.
+  std::size_t closedCount() const { return forgotten_.load(); }
 
  private:
   bool Idle(const Session& session, SteadyClock::time_point now, std::chrono::milliseconds after) const;
@@ -96,6 +98,7 @@ class SessionTable {
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
   std::unordered_map<std::string, std::size_t> perAddress_;
+  std::atomic<std::size_t> forgotten_{0};
 };
 
 // A new unguessable session id (128 random bits as hex).
