@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
 #include <cstdlib>
 #include <thread>
 
@@ -34,6 +39,27 @@ std::string Gunzip(const std::string& data) {
   out.resize(stream.total_out);
   inflateEnd(&stream);
   return out;
+}
+
+// What goes on the wire for an HTTP/1.0 client: a 1.0 status line, the header fields and the body,
+// then the server closes (no keep-alive was asked for).
+TEST(HttpTransport, AnHttp10ClientGetsAWholeHttp10AnswerAndThenTheClose) {
+  TestServer server;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.http()});
+  boost::asio::write(
+      socket, boost::asio::buffer(RestPath("EchoString", {"a"}).insert(0, "GET ") + " HTTP/1.0\r\nHost: x\r\n\r\n"));
+  std::string answer;
+  boost::system::error_code ec;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ec);  // until the server closes
+  EXPECT_EQ(ec, boost::asio::error::eof);
+  EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\r\nContent-Length: 16\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\nPragma: dssession="), std::string::npos) << answer;
+  const std::size_t bodyStart = answer.find("\r\n\r\n");
+  ASSERT_NE(bodyStart, std::string::npos);
+  EXPECT_EQ(answer.substr(bodyStart + 4), R"({"result":["a"]})");
 }
 
 TEST(HttpTransport, AnswersInTheResultEnvelopeAndKeepsTheSession) {
