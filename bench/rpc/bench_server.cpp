@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
 
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
+  // Capped like the service's sessions (MAX_CONEXOES_BANCO, default 40).
+  environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
   rpc::RpcServer server(settings, registry, session::MakeModuleFactory(std::move(environment)));
   server.Start();
   std::printf("listening http=%u tcp=%u\n", server.httpPort(), server.tcpPort());
