@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "posix/write_all.h"
 #include "text/ascii.h"
 
 namespace config {
@@ -224,17 +225,10 @@ void IniFile::Save() const {
   temporary += ".tmp." + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) WriteFailed(path_, errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      WriteFailed(path_, error);
-    }
-    done += static_cast<std::size_t>(written);
+  if (const int error = posix::WriteAll(fd, text); error != 0) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    WriteFailed(path_, error);
   }
   ::fchmod(fd, mode);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {

@@ -1,4 +1,5 @@
 #include "files/staged_files.h"
+#include "posix/write_all.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,17 +34,10 @@ std::string RandomSuffix() {
 void WriteNew(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) Fail("Não foi possível criar", path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      Fail("Não foi possível gravar", path, error);
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int error = posix::WriteAll(fd, bytes); error != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    Fail("Não foi possível gravar", path, error);
   }
   if (::close(fd) != 0) {
     const int error = errno;

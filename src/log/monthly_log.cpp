@@ -18,6 +18,7 @@
 
 #include "log/home_folder.h"
 #include "metrics/counters.h"
+#include "posix/write_all.h"
 
 namespace synclog {
 namespace {
@@ -34,22 +35,6 @@ std::tm LocalTime(system_clock::time_point moment) {
   std::tm local{};
   localtime_r(&seconds, &local);
   return local;
-}
-
-// One write() per line: with O_APPEND the kernel places the whole line at the end under the inode's
-// lock, so lines of threads and of other processes appending the same way never mix. The loop only
-// matters for a short write (disk full, a signal), where the rest follows as soon as possible.
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // Creates the folder (and its parents) readable by its owner only, whatever the umask; an existing
@@ -228,7 +213,10 @@ void AppendLine(const std::string& folder, const Clock* clock, std::string_view 
         }
       }
     }
-    if (WriteAll(file->fd, line)) metrics::CountLogLine();
+    // One write() per line: with O_APPEND the kernel places the whole line at the end under the
+    // inode's lock, so lines of threads and of other processes appending the same way never mix.
+    // WriteAll goes on only after a short write (disk full, a signal).
+    if (posix::WriteAll(file->fd, line) == 0) metrics::CountLogLine();
     {
       std::lock_guard guard(files.lock);
       if (--file->writing == 0) ::flock(file->fd, LOCK_UN);

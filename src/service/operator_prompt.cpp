@@ -1,4 +1,5 @@
 #include "service/operator_prompt.h"
+#include "posix/write_all.h"
 #include "text/ascii.h"
 
 #include <fcntl.h>
@@ -61,14 +62,7 @@ class TerminalOperator final : public OperatorPrompt {
     return true;
   }
 
-  void Write(std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t written = ::write(fd_, text.data(), text.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return;
-      text.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
+  void Write(std::string_view text) { posix::WriteAll(fd_, text); }
 
   // Shows the prompt and reads one line without its end; nothing at end of input. Without echo, the
   // echo is off before the prompt appears, so nothing typed after it is ever shown.
