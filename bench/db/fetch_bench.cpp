@@ -17,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "db/db.h"
 #include "db/odbc_util.h"
 
 namespace {
+
+using bench::Median;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -96,11 +99,6 @@ std::size_t LayerFetch(db::Connection& conn, std::string& out) {
       out.push_back('\t');
     }
   return q.rowCount() * q.columnCount();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <turbojpeg.h>
 
+#include "bench_timing.h"
 #include "files/file_methods.h"
 #include "files/picture_preparation.h"
 #include "files/pictures.h"
@@ -26,6 +27,8 @@
 #include "text/base64.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr int kPictures = 50;
 
@@ -49,11 +52,6 @@ void DecodeToPlanes(const std::vector<std::string>& photos) {
     tjDecompressToYUV2(handle, bytes, photo.size(), planes.data(), width, 1, height, 0);
   }
   tjDestroy(handle);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // A photograph-like picture: smooth shapes with sensor noise, so that quality 92 gives 1 to 3 MB.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "db/query.h"
 #include "db/translator/translator.h"
 #include "db/value.h"
@@ -28,38 +29,9 @@
 
 namespace {
 
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-double Milliseconds(const std::function<void()>& way) {
-  const auto start = std::chrono::steady_clock::now();
-  way();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs the ways in turn, round after round, so that the load of the shared machine falls on all of
-// them alike; returns the median of each in milliseconds.
-std::vector<double> Measure(int iterations, const std::vector<std::function<void()>>& ways) {
-  for (int i = 0; i < 2; ++i) {
-    for (const auto& way : ways) way();
-  }
-  std::vector<std::vector<double>> times(ways.size());
-  for (int i = 0; i < iterations; ++i) {
-    for (std::size_t w = 0; w < ways.size(); ++w) times[w].push_back(Milliseconds(ways[w]));
-  }
-  std::vector<double> medians;
-  for (auto& t : times) medians.push_back(Median(t));
-  return medians;
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "failed: %s\n", what);
-    std::exit(1);
-  }
-}
+using bench::Check;
+using bench::Median;
+using bench::Milliseconds;
 
 }  // namespace
 
@@ -155,7 +127,7 @@ int main(int argc, char** argv) {
     Check(result.items().size() == 500, "500 documents");
     Check(transfer::ToJSON(&result).size() > 1000, "JSON");
   };
-  const std::vector<double> medians = Measure(iterations, {http, direct});
+  const std::vector<double> medians = bench::MeasureInTurn(iterations, {http, direct});
   std::printf("500-document history page (%zu bytes of JSON), median of %d calls:\n", bytes, iterations);
   std::printf("  over HTTP            %8.1f ms\n", medians[0]);
   std::printf("  direct over ODBC     %8.1f ms\n", medians[1]);

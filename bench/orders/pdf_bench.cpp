@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "db/value.h"
 #include "order_client.h"
 #include "orders/pdf/quotation_layout.h"
@@ -20,16 +21,13 @@
 
 namespace {
 
+using bench::Median;
+
 template <class Work>
 double Millis(Work&& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Pages of a PDF: its page objects.

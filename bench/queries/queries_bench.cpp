@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "db/query.h"
 #include "queries/data_set_json.h"
 #include "queries/named_query.h"
@@ -28,17 +29,14 @@
 
 namespace {
 
+using bench::Median;
+
 namespace asio = boost::asio;
 
 // 20 columns: 8 numbers, 8 texts, 4 dates.
 constexpr const char* kColumns =
     "N, N * 1.5 V1, MOD(N, 97) V2, N * 3 V3, MOD(N, 13) V4, N / 7 V5, N + 0.25 V6, MOD(N, 1000) V7,"
     " T1, T2, T3, T4, T5, T6, T7, T8, D1, D2, D3, D4";
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // The kB figure of a /proc/self/status line ("VmHWM:", "VmRSS:").
 long StatusKb(const std::string& key) {

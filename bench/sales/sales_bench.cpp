@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "db/value.h"
@@ -26,36 +27,8 @@
 
 namespace {
 
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// Runs the ways in turn, round after round, so that the load of the shared machine falls on all of
-// them alike; returns the median of each in milliseconds.
-std::vector<double> Measure(int iterations, const std::vector<std::function<void()>>& ways) {
-  for (int i = 0; i < 2; ++i) {
-    for (const auto& way : ways) way();
-  }
-  std::vector<std::vector<double>> times(ways.size());
-  for (int i = 0; i < iterations; ++i) {
-    for (std::size_t w = 0; w < ways.size(); ++w) {
-      const auto start = std::chrono::steady_clock::now();
-      ways[w]();
-      times[w].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-  }
-  std::vector<double> medians;
-  for (auto& t : times) medians.push_back(Median(t));
-  return medians;
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "failed: %s\n", what);
-    std::exit(1);
-  }
-}
+using bench::Check;
+using bench::Median;
 
 // The nested statement for all the page's clients at once: "... AND E.CD_CLIENTE IN ('1', '2', ...)".
 std::string ForAll(const lists::NestedRows& nested, const std::vector<std::string>& codes) {
@@ -173,7 +146,7 @@ int main(int argc, char** argv) {
     Check(transfer::ToJSON(&result).size() > 1000, "JSON");
   };
 
-  const std::vector<double> m = Measure(iterations, {http, direct, setBased, inProcess, inProcessPerPage});
+  const std::vector<double> m = bench::MeasureInTurn(iterations, {http, direct, setBased, inProcess, inProcessPerPage});
   std::printf("client list, 500-client page (2 addresses, 1 contact each), %zu bytes; median of %d calls (ms)\n", bytes,
               iterations);
   std::printf("  over HTTP (frame, per-row nested statements, log)   %8.1f\n", m[0]);
