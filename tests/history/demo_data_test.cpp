@@ -1,9 +1,6 @@
 // The demo data answers the history calls docs/history.md shows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "data_set_reader.h"
 #include "history_server.h"
 #include "transfer/schema.h"
@@ -12,13 +9,7 @@ namespace {
 
 TEST(DemoData, AnswersTheDocumentedHistoryCalls) {
   auto server = historytest::StartServer();
-  std::vector<std::filesystem::path> files;
-  for (const auto& file :
-       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
-    if (file.path().extension() == ".sql") files.push_back(file.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) server->erp().ExecFile(file);
+  server->erp().LoadDemoData();
   rpctest::HttpClient client(server->http());
 
   // Ten documents; the open quotation comes twice, once per row of its category: the demo data holds

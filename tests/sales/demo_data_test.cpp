@@ -1,9 +1,6 @@
 // The demo data answers every sales list with the counts docs/sales.md shows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "sales_server.h"
 #include "transfer/schema.h"
 
@@ -11,13 +8,7 @@ namespace {
 
 TEST(DemoData, AnswersEverySalesListWithTheDocumentedCounts) {
   auto server = salestest::StartServer();
-  std::vector<std::filesystem::path> files;
-  for (const auto& file :
-       std::filesystem::directory_iterator(std::filesystem::path(SYNC_SOURCE_DIR) / "erp" / "demo")) {
-    if (file.path().extension() == ".sql") files.push_back(file.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) server->erp().ExecFile(file);
+  server->erp().LoadDemoData();
   rpctest::HttpClient client(server->http());
 
   struct Case {
