@@ -40,12 +40,6 @@ void AppendJsonString(std::string& out, std::string_view text, JsonEscape escape
   return AppendQuoted<JsonEscape::kUtf8, HexCase::kLower>(out, text);
 }
 
-std::string RestyleJson(std::string_view json, JsonEscape escape, HexCase hex) {
-  std::string out;
-  AppendRestyledJson(out, json, escape, hex);
-  return out;
-}
-
 void AppendRestyledJson(std::string& out, std::string_view json, JsonEscape escape, HexCase hex) {
   if (escape == JsonEscape::kUtf8) {
     // Nearly always valid already: then it is one copy.

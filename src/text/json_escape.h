@@ -103,10 +103,9 @@ inline char* WriteJsonStringBody(char* out, std::string_view text) {
 // Appends text as a quoted JSON string.
 void AppendJsonString(std::string& out, std::string_view text, JsonEscape escape, HexCase hex);
 
-// A JSON document made valid UTF-8, and ASCII only in kAscii mode. Outside strings valid JSON holds
-// only ASCII, so escaping every non-ASCII character of the document escapes exactly the strings'.
-std::string RestyleJson(std::string_view json, JsonEscape escape, HexCase hex);
-// The same, appended to out.
+// Appends a JSON document to out, made valid UTF-8, and ASCII only in kAscii mode. Outside strings
+// valid JSON holds only ASCII, so escaping every non-ASCII character of the document escapes exactly
+// the strings'.
 void AppendRestyledJson(std::string& out, std::string_view json, JsonEscape escape, HexCase hex);
 
 }  // namespace text

@@ -76,6 +76,12 @@ TEST(JsonEscape, StaysWithinTheRoomItAsksFor) {
   }
 }
 
+std::string RestyleJson(std::string_view json, JsonEscape escape, HexCase hex) {
+  std::string out;
+  text::AppendRestyledJson(out, json, escape, hex);
+  return out;
+}
+
 TEST(RestyleJson, TouchesOnlyWhatTheModeAsks) {
   struct Row {
     const char* name;
@@ -87,9 +93,9 @@ TEST(RestyleJson, TouchesOnlyWhatTheModeAsks) {
            Row{"Accents", R"({"n":"ç","m":"😀"})", R"({"n":"ç","m":"😀"})", R"({"n":"\u00e7","m":"\ud83d\ude00"})"},
            Row{"StrayByte", "{\"n\":\"a\xE7o\"}", "{\"n\":\"a\xEF\xBF\xBDo\"}", R"({"n":"a\ufffdo"})"},
        }) {
-    EXPECT_EQ(text::RestyleJson(r.json, JsonEscape::kUtf8, HexCase::kLower), r.utf8) << r.name;
-    EXPECT_EQ(text::RestyleJson(r.json, JsonEscape::kAscii, HexCase::kLower), r.ascii) << r.name;
-    EXPECT_EQ(text::RestyleJson(r.json, JsonEscape::kAscii, HexCase::kUpper), UpperHex(r.ascii)) << r.name;
+    EXPECT_EQ(RestyleJson(r.json, JsonEscape::kUtf8, HexCase::kLower), r.utf8) << r.name;
+    EXPECT_EQ(RestyleJson(r.json, JsonEscape::kAscii, HexCase::kLower), r.ascii) << r.name;
+    EXPECT_EQ(RestyleJson(r.json, JsonEscape::kAscii, HexCase::kUpper), UpperHex(r.ascii)) << r.name;
   }
 }
 
