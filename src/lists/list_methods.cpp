@@ -17,11 +17,15 @@ std::string ListMethodSuffix(transfer::ClassId listClass) {
 }
 
 void PublishListPair(rpc::Registry& registry, transfer::ClassId listClass, ListBody body) {
+  PublishListPair(registry, ListMethodSuffix(listClass), std::move(body));
+}
+
+void PublishListPair(rpc::Registry& registry, std::string_view name, ListBody body) {
   auto answer = [body = std::move(body)](session::TServerMethods1& module, rpc::Call& call) {
     const std::unique_ptr<transfer::List> rows = body(module, ListArgs::FromCall(call));
     return transfer::ToJSON(rows.get());
   };
-  const std::string suffix = ListMethodSuffix(listClass);
+  const std::string suffix(name);
   session::Publish(registry, "GetLista" + suffix, [answer](session::TServerMethods1& module, rpc::Call& call) {
     return rpc::Result::TransferList(answer(module, call));
   });
@@ -31,7 +35,11 @@ void PublishListPair(rpc::Registry& registry, transfer::ClassId listClass, ListB
 }
 
 void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, ChooseList choose) {
-  PublishListPair(registry, listClass,
+  PublishChosenList(registry, ListMethodSuffix(listClass), listClass, std::move(choose));
+}
+
+void PublishChosenList(rpc::Registry& registry, std::string_view name, transfer::ClassId listClass, ChooseList choose) {
+  PublishListPair(registry, name,
                   [listClass, choose = std::move(choose)](session::TServerMethods1& module, const ListArgs& args) {
                     const PagedList& list = choose(args);
                     if (list.listClass != listClass) throw std::logic_error("list description of another class chosen");
@@ -39,13 +47,23 @@ void PublishChosenList(rpc::Registry& registry, transfer::ClassId listClass, Cho
                   });
 }
 
+namespace {
+
+std::string NameOf(const PagedList& list) {
+  return list.name.empty() ? ListMethodSuffix(list.listClass) : std::string(list.name);
+}
+
+}  // namespace
+
 void PublishList(rpc::Registry& registry, const PagedList& list) {
-  PublishChosenList(registry, list.listClass, [&list](const ListArgs&) -> const PagedList& { return list; });
+  PublishChosenList(registry, NameOf(list), list.listClass,
+                    [&list](const ListArgs&) -> const PagedList& { return list; });
 }
 
 void PublishList(rpc::Registry& registry, std::shared_ptr<const PagedList> list) {
   const transfer::ClassId listClass = list->listClass;
-  PublishChosenList(registry, listClass,
+  const std::string name = NameOf(*list);
+  PublishChosenList(registry, name, listClass,
                     [list = std::move(list)](const ListArgs&) -> const PagedList& { return *list; });
 }
 

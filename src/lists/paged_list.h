@@ -134,6 +134,10 @@ struct NestedRows {
 
 struct PagedList {
   transfer::ClassId listClass = transfer::ClassId::None;
+  // The X of the published pair GetListaX / GetJSONListaX; empty: named after the list class
+  // (TListaX). A list answering another domain's class names itself (GetListaClienteLogistica
+  // answers TListaCliente).
+  std::string_view name;
   // false: a single statement (body alone, no head, no key filter), always in the row form.
   bool paged = true;
   // The head of the row forms; the count form's is always " SELECT COUNT(*) QTD ".

@@ -43,6 +43,18 @@ bool RunHooks(Context& context, bool committed) {
   return committed;
 }
 
+void RunFailureHooks(Context& context) {
+  std::vector<std::function<void()>> hooks;
+  hooks.swap(context.onFailure_);
+  for (const auto& hook : hooks) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      context.Log(std::string("Erro: ") + e.what());
+    }
+  }
+}
+
 files::StagedFiles& Context::Files() {
   if (!files_) {
     files_ = std::make_unique<files::StagedFiles>();
@@ -78,6 +90,7 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
     upload.Prepare(context);
     list = description.read(json);
   } catch (const std::exception& e) {
+    RunFailureHooks(context);
     context.Log(std::string(description.method) + " - Erro:" + e.what());
     ForgetLostConnection(module, e);
     RunHooks(context, false);
@@ -103,6 +116,7 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
     context.Log(kSeparator);
     return RunHooks(context, outcome.commit);
   } catch (const std::exception& e) {
+    RunFailureHooks(context);
     context.Log(std::string("Erro: ") + e.what());
     context.Log(kSeparator);
     list.reset();

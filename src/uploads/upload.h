@@ -70,6 +70,11 @@ class Context {
   // an error of a hook is logged ("Erro: <message>") and does not change the answer.
   void AfterCommit(std::function<void()> hook) { afterCommit_.push_back(std::move(hook)); }
   void OnRollback(std::function<void()> hook) { onRollback_.push_back(std::move(hook)); }
+  // Run once when the call fails with an error (in preparation, reading the list, the work or the
+  // commit), before the call's error line ("<method> - Erro:..." or "Erro: ..."), in registration
+  // order; the rollback hooks run afterwards as usual. For what the log must say before the error
+  // (the files the call had written). An error of such a hook is logged like a rollback hook's.
+  void OnFailure(std::function<void()> hook) { onFailure_.push_back(std::move(hook)); }
 
   // The files this call writes (photos, signatures): each appears under its name only once the
   // call's transaction has committed; when it does not commit they are removed and every file an
@@ -78,9 +83,11 @@ class Context {
 
  private:
   friend bool RunHooks(Context& context, bool committed);
+  friend void RunFailureHooks(Context& context);
   session::TServerMethods1& module_;
   std::vector<std::function<void()>> afterCommit_;
   std::vector<std::function<void()>> onRollback_;
+  std::vector<std::function<void()>> onFailure_;
   bool hooksRun_ = false;
   std::unique_ptr<files::StagedFiles> files_;
 };

@@ -22,7 +22,7 @@ namespace {
 namespace TPedido = transfer::TPedido;
 
 struct HookCounts {
-  std::atomic<int> committed{0}, rolledBack{0};
+  std::atomic<int> committed{0}, rolledBack{0}, failed{0};
 };
 
 // Each TPedido becomes a row of TESTE_UPLOAD (its FCd_Cliente as the number); FStatus "R" asks for a
@@ -34,6 +34,10 @@ class TestUpload final : public uploads::Upload {
   void Prepare(uploads::Context& context) override {
     context.AfterCommit([this] { ++counts_.committed; });
     context.OnRollback([this] { ++counts_.rolledBack; });
+    context.OnFailure([this, &context] {
+      ++counts_.failed;
+      context.Log("Antes da linha de erro");
+    });
     if (failPrepare_) throw std::runtime_error("preparação falhou");
   }
   uploads::Outcome Work(uploads::Context& context, transfer::List& list) override {
@@ -136,7 +140,7 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     std::function<rpctest::HttpReply()> send;
     int status;
     const char* body;  // "" when the error text is not fixed
-    int committed, rolledBack;
+    int committed, rolledBack, failed;
     const char* rows;
     const char* files;  // the committed call's file, untouched by every call after it
   } cases[] = {
@@ -144,29 +148,30 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
        [&] {
          return Send({{"2", ""}});
        },
-       200, "{\"result\":[true]}", 1, 0, "2", "Assinatura=2"},
+       200, "{\"result\":[true]}", 1, 0, 0, "2", "Assinatura=2"},
       {"rolled back by the method's rule",
        [&] {
          return Send({{"4", ""}, {"5", "R"}});
        },
-       200, "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
+       200, "{\"result\":[false]}", 0, 1, 0, "2", "Assinatura=2"},
       {"work failed",
        [&] {
          return Send({{"6", ""}, {"7", "F"}});
        },
-       200, "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
+       200, "{\"result\":[false]}", 0, 1, 1, "2", "Assinatura=2"},
       {"preparation aborted",
        [&] {
          return Send({{"8", ""}}, "prepare");
        },
-       500, "", 0, 1, "2", "Assinatura=2"},
+       500, "", 0, 1, 1, "2", "Assinatura=2"},
       {"no list",
        [&] { return client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarColeta%22/", "null"); }, 200,
-       "{\"result\":[false]}", 0, 1, "2", "Assinatura=2"},
+       "{\"result\":[false]}", 0, 1, 0, "2", "Assinatura=2"},
   };
   for (const auto& c : cases) {
     counts_.committed = 0;
     counts_.rolledBack = 0;
+    counts_.failed = 0;
     rpctest::HttpReply reply = c.send();
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
     if (*c.body) {
@@ -174,12 +179,18 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     }
     EXPECT_EQ(counts_.committed, c.committed) << c.name;
     EXPECT_EQ(counts_.rolledBack, c.rolledBack) << c.name;
+    EXPECT_EQ(counts_.failed, c.failed) << c.name;
     EXPECT_EQ(Rows(), c.rows) << c.name;
     EXPECT_EQ(Files(), c.files) << c.name;  // no temporary left either
   }
   const std::vector<std::string> log = liststest::LogTexts(*server_);
-  EXPECT_NE(std::find(log.begin(), log.end(), "SincronizarColeta - Erro:preparação falhou"), log.end());
-  EXPECT_NE(std::find(log.begin(), log.end(), "Erro: falha no registro 7"), log.end());
+  // The failure hooks write before the error line of either error path.
+  for (const char* error : {"SincronizarColeta - Erro:preparação falhou", "Erro: falha no registro 7"}) {
+    const auto found = std::find(log.begin(), log.end(), error);
+    ASSERT_NE(found, log.end()) << error;
+    ASSERT_NE(found, log.begin());
+    EXPECT_EQ(*(found - 1), "Antes da linha de erro") << error;
+  }
   EXPECT_NE(std::find(log.begin(), log.end(), "Lista Teste não associada!"), log.end());
 }
 
