@@ -36,7 +36,7 @@ echo "  demo data: $operators operators; stop the cluster with: SYNC_ERP_STATE=$
 # The server's home folder: a plain configuration file, enciphered by the server on its first start.
 home="$SYNC_ERP_STATE/home"
 port=${SYNC_DEMO_PORT:-8211}
-mkdir -p "$home"
+mkdir -p "$home" "$SYNC_ERP_STATE/uploads"
 umask 077
 cat > "$home/Korvylk32.dll" <<INI
 [CONEXAO]
@@ -49,6 +49,7 @@ PORTA_SINCRONISMO=$port
 
 [PASTAS_ERP]
 C:\\ERP=$root/erp/demo/files
+C:\\ERP\\Uploads=$SYNC_ERP_STATE/uploads
 INI
 
 echo "server: http://127.0.0.1:$port/datasnap/rest/TServerMethods1/ (home $home, log in $home/LOG)"
