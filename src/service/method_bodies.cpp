@@ -4,6 +4,7 @@
 #include "history/history_methods.h"
 #include "lists/access_lists.h"
 #include "lists/access_settings.h"
+#include "logistics/logistics_methods.h"
 #include "orders/orders.h"
 #include "queries/named_query.h"
 #include "sales/sales_methods.h"
@@ -19,7 +20,9 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   sales::RegisterSalesMethods(registry);
   queries::RegisterQueriesMethods(registry);
   history::RegisterHistoryMethods(registry);
-  files::RegisterFileMethods(registry, home, file != nullptr ? files::FileSettingsFrom(*file) : files::FileSettings{});
+  const files::FileSettings folders = file != nullptr ? files::FileSettingsFrom(*file) : files::FileSettings{};
+  files::RegisterFileMethods(registry, home, folders);
+  logistics::RegisterLogisticsMethods(registry, folders);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

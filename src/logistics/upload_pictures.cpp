@@ -1,0 +1,73 @@
+// The logistics uploads' image folder and the pictures a call writes.
+#include "logistics/upload_pictures.h"
+
+#include <stdexcept>
+
+#include "db/query.h"
+#include "files/staged_files.h"
+#include "session/methods.h"
+#include "transfer/record.h"
+#include "utility/utility_methods.h"
+
+namespace logistics {
+
+std::string ParameterValue(db::Query& QGeral, std::string_view statement) {
+  QGeral.Close();
+  QGeral.Open(statement);
+  return QGeral.rowCount() == 0 ? std::string() : QGeral.row(0).Text("VALOR");
+}
+
+std::string LogisticsFolder(std::string_view caminhoImagem) {
+  if (caminhoImagem.ends_with('\\')) caminhoImagem.remove_suffix(1);
+  return std::string(caminhoImagem) + "\\Logistica\\";
+}
+
+std::string ReadLogisticsFolder(db::Query& QGeral) {
+  return LogisticsFolder(ParameterValue(QGeral, "SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM'"));
+}
+
+const transfer::Record& Present(const transfer::Record* record) {
+  if (record == nullptr) throw std::runtime_error("Registro vazio (null) na lista recebida.");
+  return *record;
+}
+
+WrittenPictures::WrittenPictures(uploads::Context& context, const files::PathMap& paths, std::size_t groups)
+    : context_(context), paths_(paths), groups_(groups) {
+  context_.OnFailure([this] {
+    for (const std::vector<std::string>& group : groups_) {
+      for (const std::string& path : group) context_.Log("Deletando arquivo : " + path);
+    }
+  });
+}
+
+std::string WrittenPictures::Write(std::size_t group, std::string_view folder, std::string_view name,
+                                   std::string_view base64) {
+  const files::LocalPath target = paths_.ForDeviceName(folder, name);
+  std::string path = std::string(folder) + std::string(name);
+  groups_.at(group).push_back(path);
+  context_.Files().Write(target, utility::DecodeFile(base64));
+  return path;
+}
+
+void PictureUpload::Prepare(uploads::Context& context) {
+  QGeral_.emplace(context.connection());
+  pictures_.emplace(context, paths_, groups_);
+}
+
+void PictureUpload::Execute(const std::string& sql, const db::Params& params) {
+  QGeral_->Close();
+  QGeral_->Execute(sql, params);
+}
+
+void PublishUpload(rpc::Registry& registry, std::string_view method, std::string_view argument,
+                   const uploads::Description& description, std::shared_ptr<const files::PathMap> paths,
+                   MakeUpload make) {
+  session::Publish(registry, method,
+                   [argument = std::string(argument), &description, paths = std::move(paths), make = std::move(make)](
+                       session::TServerMethods1& module, rpc::Call& call) {
+                     const std::unique_ptr<uploads::Upload> upload = make(*paths);
+                     return rpc::Result::Boolean(uploads::Run(module, description, call.Json(argument), *upload));
+                   });
+}
+
+}  // namespace logistics
