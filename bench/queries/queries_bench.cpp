@@ -8,6 +8,8 @@
 //   build/bench/queries/queries_bench [iterations]
 // It creates and drops its own database and log folder.
 #include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 

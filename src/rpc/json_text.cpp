@@ -1,5 +1,7 @@
 #include "rpc/json_text.h"
 
+#include <rapidjson/document.h>
+
 namespace rpc {
 
 bool IsJsonValue(std::string_view text) {

@@ -2,7 +2,7 @@
 // Writing the JSON the transports answer with, on the shared escaper (text/json_escape.h). Output is
 // always valid UTF-8; with asciiOnly every character above U+007F is written as a \uXXXX escape
 // (surrogate pairs above U+FFFF), in lower-case hex as the transports have always answered.
-#include <rapidjson/document.h>
+#include <rapidjson/fwd.h>
 
 #include <string>
 #include <string_view>

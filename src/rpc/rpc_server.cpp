@@ -3,17 +3,22 @@
 #include <malloc.h>
 #include <openssl/crypto.h>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <thread>
 
 #include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/http_connection.h"
 #include "rpc/listener.h"
 #include "rpc/tcp_connection.h"
+#include "rpc/worker_pool.h"
 
 namespace rpc {
 
@@ -29,43 +34,65 @@ std::vector<std::unique_ptr<asio::io_context>> MakeContexts(unsigned threads) {
 
 }  // namespace
 
+struct RpcServer::Io {
+  Io(std::size_t workerThreads, unsigned ioThreads)
+      : workers(std::make_unique<WorkerPool>(workerThreads)),
+        contexts(MakeContexts(ioThreads)),
+        first(*contexts.front()),
+        sweepTimer(first) {}
+
+  asio::io_context& Next() { return *contexts[next.fetch_add(1, std::memory_order_relaxed) % contexts.size()]; }
+
+  // The pool outlives the io_context: handlers pending there may hold sessions with strands on it.
+  std::unique_ptr<WorkerPool> workers;
+  // One context per I/O thread, each run by its thread alone: connections are spread over them, and
+  // the first also runs the listeners and the sweep timer.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  asio::io_context& first;
+  std::atomic<std::size_t> next{0};
+  std::unique_ptr<asio::ssl::context> tls;
+  std::unique_ptr<Listener> http;
+  std::unique_ptr<Listener> tcp;
+  asio::steady_timer sweepTimer;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::vector<std::thread> threads;
+};
+
 RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFactory factory)
     : settings_(std::move(settings)),
       registry_(registry),
       factory_(std::move(factory)),
-      workers_(std::make_unique<asio::thread_pool>(settings_.workerPoolSize())),
-      ioContexts_(MakeContexts(settings_.ioThreads)),
-      io_(*ioContexts_.front()),
-      sessions_(*workers_, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
-                settings_.databaseIdleTimeout),
-      sweepTimer_(io_) {}
+      io_(std::make_unique<Io>(settings_.workerPoolSize(), settings_.ioThreads)),
+      sessions_(*io_->workers, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
+                settings_.databaseIdleTimeout) {}
 
 RpcServer::~RpcServer() { Stop(); }
 
 void RpcServer::Start() {
   if (started_.exchange(true)) return;
+  Io& io = *io_;
   if (settings_.tlsEnabled()) {
-    tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
-    tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
-    tls_->use_certificate_chain_file(settings_.tlsCertificateFile);
-    tls_->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
+    io.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    io.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    io.tls->use_certificate_chain_file(settings_.tlsCertificateFile);
+    io.tls->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
   }
-  const auto pick = [this]() -> asio::io_context& { return NextContext(); };
-  http_ = std::make_unique<Listener>(
-      io_, settings_.bindAddress, settings_.httpPort, pick,
-      [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), tls_.get()); });
+  const auto pick = [&io]() -> asio::io_context& { return io.Next(); };
+  io.http = std::make_unique<Listener>(
+      io.first, settings_.bindAddress, settings_.httpPort, pick,
+      [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), io_->tls.get()); });
   if (settings_.tcpEnabled) {
-    tcp_ = std::make_unique<Listener>(
-        io_, settings_.bindAddress, settings_.tcpPort, pick,
-        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket), tls_.get()); });
+    io.tcp = std::make_unique<Listener>(
+        io.first, settings_.bindAddress, settings_.tcpPort, pick,
+        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket), io_->tls.get()); });
   }
-  http_->Start();
-  if (tcp_) tcp_->Start();
+  io.http->Start();
+  if (io.tcp) io.tcp->Start();
   ScheduleSweep();
-  for (auto& context : ioContexts_) {
-    ioWork_.push_back(asio::make_work_guard(*context));
-    ioThreads_.emplace_back([this, &context = *context] {
+  for (auto& context : io.contexts) {
+    io.work.push_back(asio::make_work_guard(*context));
+    io.threads.emplace_back([this, &context = *context] {
       context.run();
       std::lock_guard lock(ioMutex_);
       ++ioThreadsDone_;
@@ -74,12 +101,8 @@ void RpcServer::Start() {
   }
 }
 
-asio::io_context& RpcServer::NextContext() {
-  return *ioContexts_[nextContext_.fetch_add(1, std::memory_order_relaxed) % ioContexts_.size()];
-}
-
-std::uint16_t RpcServer::httpPort() const { return http_ ? http_->port() : 0; }
-std::uint16_t RpcServer::tcpPort() const { return tcp_ ? tcp_->port() : 0; }
+std::uint16_t RpcServer::httpPort() const { return io_->http ? io_->http->port() : 0; }
+std::uint16_t RpcServer::tcpPort() const { return io_->tcp ? io_->tcp->port() : 0; }
 
 bool RpcServer::CredentialsAccepted(std::string_view user, std::string_view password) const {
   if (!settings_.authRequired()) return true;
@@ -132,7 +155,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
     std::lock_guard lock(inFlightMutex_);
     ++inFlight_;
   }
-  asio::post(session->strand(), [this, session, bind = std::move(bind), options, done = std::move(done)] {
+  asio::post(session->strand().executor, [this, session, bind = std::move(bind), options, done = std::move(done)] {
     const auto started = SteadyClock::now();
     Reply reply;
     // Kept until the answer is written: a produced answer still reads from the call and its result.
@@ -227,7 +250,7 @@ void RpcServer::RunOnWorker(std::function<void()> job) {
     std::lock_guard lock(inFlightMutex_);
     ++inFlight_;
   }
-  asio::post(*workers_, [this, job = std::move(job)] {
+  asio::post(io_->workers->threads, [this, job = std::move(job)] {
     job();
     {
       std::lock_guard lock(inFlightMutex_);
@@ -247,8 +270,8 @@ void RpcServer::ScheduleSweep() {
   const auto interval =
       std::clamp<std::chrono::milliseconds>(std::min(settings_.sessionTimeout, settings_.databaseIdleTimeout) / 4,
                                             std::chrono::milliseconds(50), std::chrono::milliseconds(30000));
-  sweepTimer_.expires_after(interval);
-  sweepTimer_.async_wait([this](boost::system::error_code ec) {
+  io_->sweepTimer.expires_after(interval);
+  io_->sweepTimer.async_wait([this](boost::system::error_code ec) {
     if (ec || stopping_.load()) return;
     sessions_.ExpireIdle();
     GiveBackMemory();
@@ -264,7 +287,7 @@ void RpcServer::GiveBackMemory() {
   if (closed - closedAtLastTrim_ < kClosesBeforeTrim) return;
   closedAtLastTrim_ = closed;
   // On a worker, after the modules already queued for destruction there.
-  asio::post(*workers_, [] { malloc_trim(0); });
+  asio::post(io_->workers->threads, [] { malloc_trim(0); });
 }
 
 void RpcServer::WaitForCallsInFlight() {
@@ -275,9 +298,10 @@ void RpcServer::WaitForCallsInFlight() {
 void RpcServer::Stop() {
   if (!started_.load() || stopped_.exchange(true)) return;
   stopping_.store(true);
-  asio::post(io_, [this] { sweepTimer_.cancel(); });
-  if (http_) http_->Close();
-  if (tcp_) tcp_->Close();
+  Io& io = *io_;
+  asio::post(io.first, [&io] { io.sweepTimer.cancel(); });
+  if (io.http) io.http->Close();
+  if (io.tcp) io.tcp->Close();
 
   WaitForCallsInFlight();
   bool drained;
@@ -304,25 +328,25 @@ void RpcServer::Stop() {
   }
   // Until here the I/O threads stay up even with nothing to wait for: answers of drained calls are
   // posted to them.
-  for (std::size_t i = 0; i < ioContexts_.size(); ++i) {
-    asio::post(*ioContexts_[i], [this, i] { ioWork_[i].reset(); });
+  for (std::size_t i = 0; i < io.contexts.size(); ++i) {
+    asio::post(*io.contexts[i], [&io, i] { io.work[i].reset(); });
   }
   if (drained) {
-    workers_->join();
+    io.workers->threads.join();
   } else {
     // A call still runs past the drain time: leave its thread to the process exit.
-    workers_->stop();
-    (void)workers_.release();
+    io.workers->threads.stop();
+    (void)io.workers.release();
   }
   // Answers of the drained calls are still being written: the I/O threads end by themselves once
   // every connection has closed, or are stopped after a short grace.
   {
     std::unique_lock lock(ioMutex_);
-    ioDone_.wait_for(lock, std::chrono::seconds(5), [this] { return ioThreadsDone_ == ioThreads_.size(); });
+    ioDone_.wait_for(lock, std::chrono::seconds(5), [this, &io] { return ioThreadsDone_ == io.threads.size(); });
   }
-  for (auto& context : ioContexts_) context->stop();
-  for (std::thread& thread : ioThreads_) thread.join();
-  ioThreads_.clear();
+  for (auto& context : io.contexts) context->stop();
+  for (std::thread& thread : io.threads) thread.join();
+  io.threads.clear();
 }
 
 }  // namespace rpc

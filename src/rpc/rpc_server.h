@@ -1,21 +1,14 @@
 #pragma once
 // The RPC server: the HTTP and TCP listeners and their connections on one io_context per I/O thread, the worker pool
 // that runs the calls (the calls of one session one at a time, sessions in parallel; pure methods at once on the I/O
-// thread) and the session table.
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
-
+// thread) and the session table. Boost.Asio stays in the server's source: this header is what the
+// service, the operations pages and the tests include.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "rpc/auth_failures.h"
@@ -44,8 +37,6 @@ struct CallOptions {
   bool jsonStream = false;  // a lone stream answer as a JSON array instead of raw bytes
   JsonStyle style;
 };
-
-class Listener;
 
 class RpcServer {
  public:
@@ -92,11 +83,13 @@ class RpcServer {
   void TrackConnection(std::weak_ptr<void> connection, std::function<void()> closer);
 
  private:
+  // The worker pool, the I/O contexts and their threads, the listeners, TLS and the sweep timer.
+  struct Io;
+
   AuthFailures authFailures_;
   void ScheduleSweep();
   void GiveBackMemory();
   void WaitForCallsInFlight();
-  boost::asio::io_context& NextContext();
   void ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                    std::function<void(Reply)> done);
   // Counts a finished call (and keeps a failure's message) for the operations pages.
@@ -106,21 +99,9 @@ class RpcServer {
   const Registry& registry_;
   ModuleFactory factory_;
   std::shared_ptr<Pages> pages_;
-  // The pool outlives the io_context: handlers pending there may hold sessions with strands on it.
-  std::unique_ptr<boost::asio::thread_pool> workers_;
-  // One context per I/O thread, each run by its thread alone: connections are spread over them, and
-  // the first also runs the listeners and the sweep timer.
-  std::vector<std::unique_ptr<boost::asio::io_context>> ioContexts_;
-  boost::asio::io_context& io_;
-  std::atomic<std::size_t> nextContext_{0};
-  std::unique_ptr<boost::asio::ssl::context> tls_;
+  std::unique_ptr<Io> io_;  // before the session table, whose strands live on its worker pool
   SessionTable sessions_;
-  std::unique_ptr<Listener> http_;
-  std::unique_ptr<Listener> tcp_;
-  boost::asio::steady_timer sweepTimer_;
   std::size_t closedAtLastTrim_ = 0;  // on the sweep's thread
-  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> ioWork_;
-  std::vector<std::thread> ioThreads_;
   std::mutex ioMutex_;
   std::condition_variable ioDone_;
   std::size_t ioThreadsDone_ = 0;

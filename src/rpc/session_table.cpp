@@ -7,13 +7,16 @@
 #include <stdexcept>
 
 #include "metrics/counters.h"
+#include "rpc/worker_pool.h"
 
 namespace rpc {
 
-Session::Session(std::string id, WorkerStrand strand, bool expires, std::string address)
+Session::Session(std::string id, std::unique_ptr<SessionStrand> strand, bool expires, std::string address)
     : id_(std::move(id)), strand_(std::move(strand)), expires_(expires), address_(std::move(address)) {}
 
-SessionTable::SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
+Session::~Session() = default;
+
+SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
                            std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter)
     : workers_(workers),
       maxSessions_(maxSessions),
@@ -22,8 +25,7 @@ SessionTable::SessionTable(boost::asio::thread_pool& workers, std::size_t maxSes
       releaseAfter_(releaseAfter) {}
 
 std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
-  auto session =
-      std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(workers_.get_executor()), expires, address);
+  auto session = std::make_shared<Session>(NewSessionId(), std::make_unique<SessionStrand>(workers_), expires, address);
   Touch(*session);
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= maxSessions_) return nullptr;
@@ -93,7 +95,7 @@ std::size_t SessionTable::ExpireIdle() {
   for (const auto& session : resting) {
     session->released.store(true);
     // On the strand, so never while a call runs; a call queued meanwhile simply connects again.
-    boost::asio::post(session->strand(), [session] {
+    boost::asio::post(session->strand().executor, [session] {
       if (session->module && !session->closed.load()) session->module->ReleaseIdle();
     });
   }
@@ -152,7 +154,7 @@ bool SessionTable::Idle(const Session& session, SteadyClock::time_point now, std
 void SessionTable::DestroyModule(const std::shared_ptr<Session>& session) {
   if (session->closed.exchange(true)) return;
   // On the strand: after the calls already queued for the session.
-  boost::asio::post(session->strand(), [session] {
+  boost::asio::post(session->strand().executor, [session] {
     session->cancellable.store(nullptr);
     session->module.reset();
   });

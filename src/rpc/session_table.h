@@ -1,9 +1,6 @@
 #pragma once
 // Client sessions: the session module of each, the strand that runs its calls one at a time on the
 // worker pool, and the table that finds sessions by id, limits their number and expires idle ones.
-#include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -17,15 +14,19 @@
 namespace rpc {
 
 using SteadyClock = std::chrono::steady_clock;
-using WorkerStrand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+
+// Defined in rpc/worker_pool.h, which only the transports' sources include.
+struct WorkerPool;
+struct SessionStrand;
 
 class Session {
  public:
-  Session(std::string id, WorkerStrand strand, bool expires, std::string address);
+  Session(std::string id, std::unique_ptr<SessionStrand> strand, bool expires, std::string address);
+  ~Session();
 
   const std::string& id() const { return id_; }
   const std::string& address() const { return address_; }
-  WorkerStrand& strand() { return strand_; }
+  SessionStrand& strand() { return *strand_; }
   bool expires() const { return expires_; }
 
   // Only touched on the strand.
@@ -45,14 +46,14 @@ class Session {
 
  private:
   std::string id_;
-  WorkerStrand strand_;
+  std::unique_ptr<SessionStrand> strand_;
   bool expires_;
   std::string address_;
 };
 
 class SessionTable {
  public:
-  SessionTable(boost::asio::thread_pool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
+  SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
                std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter);
 
   // A new session of the client at address, or nullptr when the table or that address's share is
@@ -90,7 +91,7 @@ class SessionTable {
   // With mutex_ held.
   void Forget(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it);
 
-  boost::asio::thread_pool& workers_;
+  WorkerPool& workers_;
   const std::size_t maxSessions_;
   const std::size_t maxPerAddress_;
   const std::chrono::milliseconds timeout_;

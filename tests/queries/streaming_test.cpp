@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
 
 #include "data_set_reader.h"
 #include "db/cursor.h"
 
 namespace {
 
-namespace asio = boost::asio;
 using queriestest::RetornaSelect;
 
 // Enough rows for several blocks and pieces; DIVISOR is 0 on the last row only.
@@ -64,17 +60,10 @@ std::string Gunzip(const std::string& data) {
 
 // Sends one GET on a fresh connection and reads until the server closes it.
 std::string RawExchange(std::uint16_t port, const std::string& target, const std::string& session = {}) {
-  asio::io_context io;
-  asio::ip::tcp::socket socket(io);
-  socket.connect({asio::ip::make_address("127.0.0.1"), port});
   std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n";
   if (!session.empty()) request += "Pragma: dssession=" + session + "\r\n";
   request += "\r\n";
-  asio::write(socket, asio::buffer(request));
-  std::string received;
-  boost::system::error_code ec;
-  asio::read(socket, asio::dynamic_buffer(received), ec);
-  return received;
+  return rpctest::ExchangeUntilClosed(port, request).received;
 }
 
 TEST_F(Streaming, HttpAnswerIsChunkedAndReadsBackWhole) {

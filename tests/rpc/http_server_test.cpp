@@ -2,11 +2,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-
 #include <cstdlib>
 #include <thread>
 
@@ -45,15 +40,10 @@ std::string Gunzip(const std::string& data) {
 // then the server closes (no keep-alive was asked for).
 TEST(HttpTransport, AnHttp10ClientGetsAWholeHttp10AnswerAndThenTheClose) {
   TestServer server;
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.http()});
-  boost::asio::write(
-      socket, boost::asio::buffer(RestPath("EchoString", {"a"}).insert(0, "GET ") + " HTTP/1.0\r\nHost: x\r\n\r\n"));
-  std::string answer;
-  boost::system::error_code ec;
-  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ec);  // until the server closes
-  EXPECT_EQ(ec, boost::asio::error::eof);
+  const rpctest::ClosedExchange exchange = rpctest::ExchangeUntilClosed(
+      server.http(), RestPath("EchoString", {"a"}).insert(0, "GET ") + " HTTP/1.0\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(exchange.orderlyClose);
+  const std::string& answer = exchange.received;
   EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer;
   EXPECT_NE(answer.find("\r\nContent-Length: 16\r\n"), std::string::npos) << answer;
   EXPECT_NE(answer.find("\r\nPragma: dssession="), std::string::npos) << answer;
@@ -369,7 +359,7 @@ TEST(Shutdown, LetsCallsFinishRollsBackAndClosesConnections) {
   EXPECT_EQ(server->OpenDatabaseSessions(), before);
   auto check = server->erp().Connect();
   EXPECT_EQ(check->ExecuteNative("DELETE FROM rpc_probe"), 0);  // the open insert was rolled back
-  EXPECT_THROW(client.Get(RestPath("EchoString", {"x"})), boost::system::system_error);
+  EXPECT_THROW(client.Get(RestPath("EchoString", {"x"})), std::runtime_error);
 }
 
 }  // namespace

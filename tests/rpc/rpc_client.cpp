@@ -1,9 +1,14 @@
 #include "rpc_client.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -28,27 +33,44 @@ std::string HttpReply::sessionId() const {
   return pragma.substr(start + 10, end == std::string::npos ? std::string::npos : end - start - 10);
 }
 
-HttpClient::HttpClient(std::uint16_t port, bool tls) : port_(port), tls_(tls) {
-  if (tls_) {
-    sslContext_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-    sslContext_->set_verify_mode(asio::ssl::verify_none);
+struct HttpClient::Connection {
+  Connection(std::uint16_t serverPort, bool useTls) : port(serverPort), tls(useTls) {
+    if (tls) {
+      sslContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+      sslContext->set_verify_mode(asio::ssl::verify_none);
+    }
   }
-}
+
+  void Connect() {
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    buffer.clear();
+    if (tls) {
+      secure = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io, *sslContext);
+      beast::get_lowest_layer(*secure).connect(endpoint);
+      secure->handshake(asio::ssl::stream_base::client);
+    } else {
+      plain = std::make_unique<beast::tcp_stream>(io);
+      plain->connect(endpoint);
+    }
+  }
+
+  void Drop() {
+    plain.reset();
+    secure.reset();
+  }
+
+  std::uint16_t port;
+  bool tls;
+  asio::io_context io;
+  std::unique_ptr<asio::ssl::context> sslContext;
+  std::unique_ptr<beast::tcp_stream> plain;
+  std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> secure;
+  beast::flat_buffer buffer;
+};
+
+HttpClient::HttpClient(std::uint16_t port, bool tls) : connection_(std::make_unique<Connection>(port, tls)) {}
 
 HttpClient::~HttpClient() = default;
-
-void HttpClient::Connect() {
-  tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port_);
-  buffer_.clear();
-  if (tls_) {
-    secure_ = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io_, *sslContext_);
-    beast::get_lowest_layer(*secure_).connect(endpoint);
-    secure_->handshake(asio::ssl::stream_base::client);
-  } else {
-    plain_ = std::make_unique<beast::tcp_stream>(io_);
-    plain_->connect(endpoint);
-  }
-}
 
 namespace {
 
@@ -81,44 +103,66 @@ HttpReply HttpClient::Request(const std::string& verb, const std::string& target
   for (const auto& [name, value] : headers) req.set(name, value);
   req.body() = body;
   req.prepare_payload();
+  Connection& c = *connection_;
   for (int attempt = 0;; ++attempt) {
     try {
-      if (!plain_ && !secure_) Connect();
+      if (!c.plain && !c.secure) c.Connect();
       HttpReply reply;
-      if (tls_) {
-        http::write(*secure_, req);
-        reply = ReadReply(*secure_, buffer_);
+      if (c.tls) {
+        http::write(*c.secure, req);
+        reply = ReadReply(*c.secure, c.buffer);
       } else {
-        http::write(*plain_, req);
-        reply = ReadReply(*plain_, buffer_);
+        http::write(*c.plain, req);
+        reply = ReadReply(*c.plain, c.buffer);
       }
-      if (!reply.keepAlive) {
-        plain_.reset();
-        secure_.reset();
-      }
+      if (!reply.keepAlive) c.Drop();
       const std::string id = reply.sessionId();
       if (!id.empty()) session = id;
       return reply;
     } catch (const boost::system::system_error&) {
-      plain_.reset();
-      secure_.reset();
+      c.Drop();
       if (attempt == 1) throw;
     }
   }
 }
 
 HttpReply HttpClient::raw(const std::string& bytes) {
-  plain_.reset();
-  Connect();
-  asio::write(plain_->socket(), asio::buffer(bytes));
-  HttpReply reply = ReadReply(*plain_, buffer_);
-  plain_.reset();
+  Connection& c = *connection_;
+  c.plain.reset();
+  c.Connect();
+  asio::write(c.plain->socket(), asio::buffer(bytes));
+  HttpReply reply = ReadReply(*c.plain, c.buffer);
+  c.plain.reset();
   return reply;
 }
 
-TcpClient::TcpClient(std::uint16_t port) : socket_(io_) {
-  socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+struct TcpClient::Connection {
+  explicit Connection(bool tls) : socket(io) {
+    if (tls) {
+      sslContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+      sslContext->set_verify_mode(asio::ssl::verify_none);
+      secure = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket, *sslContext);
+    }
+  }
+
+  // Runs io on the TLS stream when there is one, else on the socket.
+  template <class Operation>
+  auto On(Operation operation) {
+    return secure ? operation(*secure) : operation(socket);
+  }
+
+  asio::io_context io;
+  tcp::socket socket;
+  std::unique_ptr<asio::ssl::context> sslContext;
+  std::unique_ptr<asio::ssl::stream<tcp::socket&>> secure;
+};
+
+TcpClient::TcpClient(std::uint16_t port, bool tls) : connection_(std::make_unique<Connection>(tls)) {
+  connection_->socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  if (tls) connection_->secure->handshake(asio::ssl::stream_base::client);
 }
+
+TcpClient::~TcpClient() = default;
 
 std::optional<std::string> TcpClient::Call(const std::string& json) {
   std::string frame(4, '\0');
@@ -132,21 +176,17 @@ std::optional<std::string> TcpClient::Call(const std::string& json) {
 
 bool TcpClient::Send(const std::string& bytes) {
   boost::system::error_code ec;
-  asio::write(socket_, asio::buffer(bytes), ec);
+  connection_->On([&](auto& stream) { return asio::write(stream, asio::buffer(bytes), ec); });
   return !ec;
 }
 
 std::optional<std::string> TcpClient::raw(const std::string& bytes) {
   if (!Send(bytes)) return std::nullopt;
-  return ReadFrame();
-}
-
-std::optional<std::string> TcpClient::ReadFrame() {
   std::string answer;
   for (;;) {
     unsigned char header[4];
     boost::system::error_code ec;
-    asio::read(socket_, asio::buffer(header), ec);
+    connection_->On([&](auto& stream) { return asio::read(stream, asio::buffer(header), ec); });
     if (ec) return std::nullopt;
     const std::uint32_t word = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
                                (std::uint32_t{header[2]} << 8) | header[3];
@@ -154,7 +194,7 @@ std::optional<std::string> TcpClient::ReadFrame() {
     const std::uint32_t length = word & 0x7fffffffu;
     const std::size_t start = answer.size();
     answer.resize(start + length);
-    asio::read(socket_, asio::buffer(answer.data() + start, length), ec);
+    connection_->On([&](auto& stream) { return asio::read(stream, asio::buffer(answer.data() + start, length), ec); });
     if (ec) return std::nullopt;
     if ((word & 0x80000000u) == 0) return answer;
   }
@@ -162,7 +202,19 @@ std::optional<std::string> TcpClient::ReadFrame() {
 
 void TcpClient::Close() {
   boost::system::error_code ignored;
-  socket_.close(ignored);
+  connection_->socket.close(ignored);
+}
+
+ClosedExchange ExchangeUntilClosed(std::uint16_t port, const std::string& bytes) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  asio::write(socket, asio::buffer(bytes));
+  ClosedExchange exchange;
+  boost::system::error_code ec;
+  asio::read(socket, asio::dynamic_buffer(exchange.received), ec);
+  exchange.orderlyClose = ec == asio::error::eof;
+  return exchange;
 }
 
 std::string PercentEncode(const std::string& text) {

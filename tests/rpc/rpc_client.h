@@ -1,13 +1,7 @@
 #pragma once
 // Small blocking clients for the tests: HTTP/1.1 with keep-alive (optionally TLS) and the framed TCP
-// protocol.
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
-
+// protocol. Both throw a std::runtime_error when the connection fails. Boost.Asio and Beast stay in
+// their source, so that a test that includes this header compiles neither.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,20 +40,15 @@ class HttpClient {
   std::string session;
 
  private:
-  void Connect();
-
-  std::uint16_t port_;
-  bool tls_;
-  boost::asio::io_context io_;
-  std::unique_ptr<boost::asio::ssl::context> sslContext_;
-  std::unique_ptr<boost::beast::tcp_stream> plain_;
-  std::unique_ptr<boost::beast::ssl_stream<boost::beast::tcp_stream>> secure_;
-  boost::beast::flat_buffer buffer_;
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
 };
 
 class TcpClient {
  public:
-  explicit TcpClient(std::uint16_t port);
+  // With tls, over TLS trusting any certificate (the tests' own).
+  explicit TcpClient(std::uint16_t port, bool tls = false);
+  ~TcpClient();
   // Sends one frame with this JSON body and returns the answer frame's body; nullopt when the
   // server closed the connection.
   std::optional<std::string> Call(const std::string& json);
@@ -70,11 +59,17 @@ class TcpClient {
   void Close();
 
  private:
-  std::optional<std::string> ReadFrame();
-
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::socket socket_;
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
 };
+
+// Sends bytes as they are on a fresh connection and reads all the server writes until the connection
+// ends.
+struct ClosedExchange {
+  std::string received;
+  bool orderlyClose = false;  // the server closed (rather than reset) the connection
+};
+ClosedExchange ExchangeUntilClosed(std::uint16_t port, const std::string& bytes);
 
 std::string PercentEncode(const std::string& text);
 

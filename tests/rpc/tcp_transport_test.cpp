@@ -1,10 +1,6 @@
 // The framed TCP transport end to end: one session per connection.
 #include <gtest/gtest.h>
 
-#include <boost/asio/read.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/write.hpp>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,27 +106,11 @@ TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
   EXPECT_EQ(right.Call(echo), R"({"result":["x"]})");
 }
 
-// One framed call over a TLS connection that trusts any certificate (the test's own).
+// Framed calls over a TLS connection that trusts any certificate (the test's own); the last answer.
 std::string TlsCall(std::uint16_t port, const std::vector<std::string>& requests) {
-  namespace asio = boost::asio;
-  asio::io_context io;
-  asio::ssl::context context(asio::ssl::context::tls_client);
-  context.set_verify_mode(asio::ssl::verify_none);
-  asio::ssl::stream<asio::ip::tcp::socket> stream(io, context);
-  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  stream.handshake(asio::ssl::stream_base::client);
+  TcpClient client(port, /*tls=*/true);
   std::string last;
-  for (const std::string& json : requests) {
-    const auto n = static_cast<std::uint32_t>(json.size());
-    const std::string frame = std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                                          static_cast<char>(n >> 8), static_cast<char>(n)} +
-                              json;
-    asio::write(stream, asio::buffer(frame));
-    unsigned char header[4];
-    asio::read(stream, asio::buffer(header));
-    last.assign((std::uint32_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3], '\0');
-    asio::read(stream, asio::buffer(last));
-  }
+  for (const std::string& json : requests) last = client.Call(json).value_or("(closed)");
   return last;
 }
 
