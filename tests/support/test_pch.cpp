@@ -1,0 +1,1 @@
+// Compiles the tests' precompiled header (tests/support/CMakeLists.txt); holds no code.
