@@ -10,7 +10,7 @@
 namespace rpc {
 
 struct WorkerPool {
-  explicit WorkerPool(std::size_t threads) : threads(threads) {}
+  explicit WorkerPool(std::size_t threadCount) : threads(threadCount) {}
   boost::asio::thread_pool threads;
 };
 
