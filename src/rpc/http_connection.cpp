@@ -87,8 +87,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Read() {
     if (closed_) return;
     parser_.emplace();
-    parser_->body_limit(server_.settings().maxBodyBytes);
-    parser_->header_limit(static_cast<std::uint32_t>(server_.settings().maxHeaderBytes));
+    LimitRequestParser(*parser_, server_.settings());
     lowest().expires_after(server_.settings().idleConnectionTimeout);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
@@ -203,7 +202,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   Stream stream_;
   std::string peer_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<HttpRequestParser> parser_;
   bool writing_ = false;
   bool closed_ = false;
 };

@@ -9,10 +9,10 @@
 #include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
+#include "rpc/http_head.h"
 #include "rpc/http_target.h"
 #include "rpc/rpc_server.h"
 #include "text/ascii.h"
-#include "text/base64.h"
 
 namespace rpc {
 
@@ -22,37 +22,10 @@ namespace {
 
 constexpr std::string_view kAdminClass = "DSAdmin";
 
-HttpVerb VerbOf(http::verb verb) {
-  switch (verb) {
-    case http::verb::get:
-      return HttpVerb::Get;
-    case http::verb::post:
-      return HttpVerb::Post;
-    case http::verb::put:
-      return HttpVerb::Put;
-    case http::verb::delete_:
-      return HttpVerb::Delete;
-    default:
-      return HttpVerb::Other;
-  }
-}
-
-// The session id of a "Pragma: dssession=<id>,dssessionexpires=<ms>" header, if any.
+// The session id of the request's Pragma fields, if one names it.
 std::optional<std::string> SessionIdOf(const HttpRequest& request) {
   for (auto it = request.find(http::field::pragma); it != request.end() && it->name() == http::field::pragma; ++it) {
-    const std::string_view value(it->value().data(), it->value().size());
-    std::size_t start = 0;
-    while (start < value.size()) {
-      std::size_t comma = value.find(',', start);
-      if (comma == std::string_view::npos) comma = value.size();
-      std::string_view item = value.substr(start, comma - start);
-      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-      const std::size_t eq = item.find('=');
-      if (eq != std::string_view::npos && text::EqualsIgnoreCase(item.substr(0, eq), "dssession")) {
-        return std::string(item.substr(eq + 1));
-      }
-      start = comma + 1;
-    }
+    if (auto id = SessionIdOfPragma(std::string_view(it->value().data(), it->value().size()))) return id;
   }
   return std::nullopt;
 }
@@ -63,17 +36,11 @@ Credentials CheckCredentials(const RpcServer& server, const HttpRequest& request
   if (!server.settings().authRequired()) return Credentials::kAccepted;
   const auto it = request.find(http::field::authorization);
   if (it == request.end()) return Credentials::kMissing;  // a client's first try, before it knows
-  std::string_view value(it->value().data(), it->value().size());
-  if (value.size() < 6 || !text::EqualsIgnoreCase(value.substr(0, 6), "Basic ")) return Credentials::kRefused;
-  value.remove_prefix(6);
-  const std::optional<std::string> decoded = text::Base64Decode(value);
-  if (!decoded) return Credentials::kRefused;
-  const std::size_t colon = decoded->find(':');
-  if (colon == std::string::npos) return Credentials::kRefused;
-  return server.CredentialsAccepted(std::string_view(*decoded).substr(0, colon),
-                                    std::string_view(*decoded).substr(colon + 1))
-             ? Credentials::kAccepted
-             : Credentials::kRefused;
+  const std::optional<BasicCredentials> credentials =
+      ParseBasicCredentials(std::string_view(it->value().data(), it->value().size()));
+  if (!credentials) return Credentials::kRefused;
+  return server.CredentialsAccepted(credentials->user, credentials->password) ? Credentials::kAccepted
+                                                                              : Credentials::kRefused;
 }
 
 bool AcceptsGzip(const HttpRequest& request) {
@@ -152,6 +119,26 @@ HttpResponse AdminCall(RpcServer& server, const ResponseContext& context, const 
 }
 
 }  // namespace
+
+void LimitRequestParser(HttpRequestParser& parser, const RpcSettings& settings) {
+  parser.body_limit(settings.maxBodyBytes);
+  parser.header_limit(static_cast<std::uint32_t>(settings.maxHeaderBytes));
+}
+
+HttpVerb VerbOf(http::verb verb) {
+  switch (verb) {
+    case http::verb::get:
+      return HttpVerb::Get;
+    case http::verb::post:
+      return HttpVerb::Post;
+    case http::verb::put:
+      return HttpVerb::Put;
+    case http::verb::delete_:
+      return HttpVerb::Delete;
+    default:
+      return HttpVerb::Other;
+  }
+}
 
 HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   ResponseContext context{version, false, false, 0};

@@ -1,19 +1,29 @@
 #pragma once
 // Answers one REST request: authentication, target, session, call, envelope, Pragma header, gzip.
 #include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <functional>
 #include <string>
 
 #include "rpc/call.h"
+#include "rpc/http_target.h"
 
 namespace rpc {
 
 class RpcServer;
+struct RpcSettings;
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+using HttpRequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+// The verb as the REST target reader takes it.
+HttpVerb VerbOf(boost::beast::http::verb verb);
+
+// Sets the server's limits on the header fields and the body of the request parser will read.
+void LimitRequestParser(HttpRequestParser& parser, const RpcSettings& settings);
 
 // A body produced while it is written (see Reply::produce); empty for a complete response.
 using HttpBodyProducer = std::function<void(const JsonSink& sink)>;

@@ -27,7 +27,6 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 64u << 10;
 constexpr const char* kSessionsFull = "Limite de sessões atingido; tente novamente mais tarde.";
 
 // Stream is the plain socket, or a TLS stream over it when the server has a certificate.
@@ -96,10 +95,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     });
   }
 
-  std::size_t FrameLimit() const {
-    const RpcSettings& settings = server_.settings();
-    return trusted_ ? settings.maxBodyBytes : std::min(settings.preAuthFrameBytes, settings.maxBodyBytes);
-  }
+  std::size_t FrameLimit() const { return rpc::FrameLimit(server_.settings(), trusted_); }
 
   // Authenticated, or the first valid request when no authentication is configured: from here on the
   // connection has a session and the full frame size.
@@ -120,46 +116,45 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
   void ReadHeader() {
     if (closed_) return;
     ArmIdleTimer();
-    asio::async_read(
-        socket_, asio::buffer(header_),
-        [self = this->shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
-          metrics::CountBytesIn(bytes);
-          if (ec) return self->Close();
-          const std::uint32_t length = FrameLength(self->header_);
-          if (length > self->FrameLimit()) {
-            return self->Answer(
-                EncodeMessage("error", "Quadro maior que o limite de " + std::to_string(self->FrameLimit()) + " bytes.",
-                              {}),
-                true);
-          }
-          self->body_.clear();
-          self->expected_ = length;
-          self->ReadBody();
-        });
+    const std::span<unsigned char> space = reader_.Space();
+    asio::async_read(socket_, asio::buffer(space.data(), space.size()),
+                     [self = this->shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
+                       metrics::CountBytesIn(bytes);
+                       if (ec) return self->Close();
+                       self->OnReceived(bytes);
+                     });
   }
 
-  // The body grows as its bytes arrive: a header alone never makes the server hold the size it announces.
   void ReadBody() {
-    if (body_.size() == expected_) {
-      idle_.cancel();
-      return OnFrame();
-    }
-    const std::size_t had = body_.size();
-    body_.resize(had + std::min(expected_ - had, kReadChunkBytes));
-    socket_.async_read_some(asio::buffer(body_.data() + had, body_.size() - had),
-                            [self = this->shared_from_this(), had](boost::system::error_code ec, std::size_t n) {
+    const std::span<unsigned char> space = reader_.Space();
+    socket_.async_read_some(asio::buffer(space.data(), space.size()),
+                            [self = this->shared_from_this()](boost::system::error_code ec, std::size_t n) {
                               metrics::CountBytesIn(n);
                               if (ec) return self->Close();
-                              self->body_.resize(had + n);
-                              self->ReadBody();
+                              self->OnReceived(n);
                             });
   }
 
-  void OnFrame() {
+  void OnReceived(std::size_t n) {
+    switch (reader_.Received(n, FrameLimit())) {
+      case TcpFrameReader::State::kHeader:
+        return ReadHeader();
+      case TcpFrameReader::State::kBody:
+        return ReadBody();
+      case TcpFrameReader::State::kTooLarge:
+        return Answer(
+            EncodeMessage("error", "Quadro maior que o limite de " + std::to_string(FrameLimit()) + " bytes.", {}),
+            true);
+      case TcpFrameReader::State::kFrame:
+        idle_.cancel();
+        return OnFrame(reader_.TakeBody());
+    }
+  }
+
+  void OnFrame(const std::string& body) {
     if (server_.stopping()) return Answer(EncodeMessage("error", "Servidor em desligamento.", {}), true);
     std::string error;
-    std::optional<TcpRequest> request = ParseTcpRequest(body_, error);
-    body_ = std::string();
+    std::optional<TcpRequest> request = ParseTcpRequest(body, error);
     // A connection that starts with something that is not a request is not a client of ours.
     if (!request) return Answer(EncodeMessage("error", error, {}), !trusted_);
     if (request->kind == TcpRequest::Kind::Auth) {
@@ -283,10 +278,8 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
   Stream socket_;
   asio::steady_timer idle_;
   asio::steady_timer preAuth_;
-  std::array<unsigned char, kFrameHeaderBytes> header_{};
+  TcpFrameReader reader_;
   std::array<unsigned char, kFrameHeaderBytes> producedHeader_{};
-  std::string body_;
-  std::size_t expected_ = 0;
   std::shared_ptr<Session> session_;
   bool trusted_ = false;
   bool writing_ = false;

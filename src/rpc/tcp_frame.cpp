@@ -1,5 +1,8 @@
 #include "rpc/tcp_frame.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "rpc/json_text.h"
 
 namespace rpc {
@@ -12,6 +15,50 @@ std::array<unsigned char, kFrameHeaderBytes> FrameHeader(std::uint32_t length) {
 std::uint32_t FrameLength(const std::array<unsigned char, kFrameHeaderBytes>& header) {
   return (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) |
          std::uint32_t{header[3]};
+}
+
+std::size_t FrameLimit(const RpcSettings& settings, bool trusted) {
+  return trusted ? settings.maxBodyBytes : std::min(settings.preAuthFrameBytes, settings.maxBodyBytes);
+}
+
+std::span<unsigned char> TcpFrameReader::Space() {
+  switch (state_) {
+    case State::kHeader:
+      return std::span<unsigned char>(header_).subspan(headerBytes_);
+    case State::kBody: {
+      // The body's room grows by a piece at a time, and only once the bytes before have arrived.
+      if (bodyBytes_ == body_.size()) body_.resize(bodyBytes_ + std::min(expected_ - bodyBytes_, kReadChunkBytes));
+      return {reinterpret_cast<unsigned char*>(body_.data()) + bodyBytes_, body_.size() - bodyBytes_};
+    }
+    default:
+      return {};
+  }
+}
+
+TcpFrameReader::State TcpFrameReader::Received(std::size_t n, std::size_t limit) {
+  if (state_ == State::kHeader) {
+    headerBytes_ += n;
+    if (headerBytes_ < kFrameHeaderBytes) return state_;
+    headerBytes_ = 0;
+    expected_ = FrameLength(header_);
+    if (expected_ > limit) return state_ = State::kTooLarge;
+    body_.clear();
+    bodyBytes_ = 0;
+    state_ = State::kBody;
+  } else if (state_ == State::kBody) {
+    bodyBytes_ += n;
+  }
+  if (state_ == State::kBody && bodyBytes_ == expected_) {
+    body_.resize(bodyBytes_);
+    state_ = State::kFrame;
+  }
+  return state_;
+}
+
+std::string TcpFrameReader::TakeBody() {
+  state_ = State::kHeader;
+  bodyBytes_ = 0;
+  return std::exchange(body_, std::string());
 }
 
 std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error) {

@@ -1,8 +1,10 @@
 // The framed TCP transport end to end: one session per connection.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "probe_methods.h"
@@ -14,6 +16,13 @@ namespace {
 
 using rpctest::TcpClient;
 using rpctest::TestServer;
+
+// A test server whose settings settings changes.
+TestServer ServerWith(const std::function<void(rpc::RpcSettings&)>& settings) {
+  rpctest::TestServerOptions options;
+  options.settings = settings;
+  return TestServer(options);
+}
 
 TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
   TestServer server({{}, rpctest::RegisterProbeMethods});
@@ -70,11 +79,7 @@ TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
 }
 
 TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
-  TestServer server([] {
-    rpctest::TestServerOptions options;
-    options.settings = [](rpc::RpcSettings& s) { s.maxBodyBytes = 1000; };
-    return options;
-  }());
+  TestServer server = ServerWith([](rpc::RpcSettings& s) { s.maxBodyBytes = 1000; });
   TcpClient client(server.tcp());
   std::string header = {'\0', '\0', '\x10', '\0'};  // 4096 bytes announced
   const std::optional<std::string> answer = client.raw(header);
@@ -84,14 +89,10 @@ TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
 }
 
 TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
-  TestServer server([] {
-    rpctest::TestServerOptions options;
-    options.settings = [](rpc::RpcSettings& s) {
-      s.user = "movel";
-      s.password = "segredo";
-    };
-    return options;
-  }());
+  TestServer server = ServerWith([](rpc::RpcSettings& s) {
+    s.user = "movel";
+    s.password = "segredo";
+  });
   const char* echo = R"({"method":"TServerMethods1.EchoString","params":["x"]})";
   TcpClient anonymous(server.tcp());
   EXPECT_EQ(anonymous.Call(echo)->rfind("{\"error\":", 0), 0u);
@@ -106,6 +107,36 @@ TEST(TcpTransport, TheFirstFrameAuthenticatesWhenAUserIsConfigured) {
   EXPECT_EQ(right.Call(echo), R"({"result":["x"]})");
 }
 
+// A client that has not proved itself gets only a small frame; once authenticated, the full size,
+// and a frame that arrives a few bytes at a time is read whole.
+TEST(TcpTransport, TheFrameLimitGrowsOnceAuthenticatedAndASplitFrameIsReadWhole) {
+  TestServer server = ServerWith([](rpc::RpcSettings& s) {
+    s.user = "movel";
+    s.password = "segredo";
+    s.preAuthFrameBytes = 100;
+    s.maxBodyBytes = 10000;
+  });
+  const std::string text(500, 'x');
+  const std::string echo = R"({"method":"TServerMethods1.EchoString","params":[")" + text + "\"]}";
+
+  TcpClient early(server.tcp());
+  EXPECT_EQ(early.Call(echo), R"({"error":"Quadro maior que o limite de 100 bytes."})");
+  EXPECT_FALSE(early.Call(echo));  // closed
+
+  TcpClient client(server.tcp());
+  ASSERT_EQ(client.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
+  const auto n = static_cast<std::uint32_t>(echo.size());
+  const std::string frame = std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                                        static_cast<char>(n >> 8), static_cast<char>(n)} +
+                            echo;
+  std::size_t at = 0;
+  for (; at + 7 < frame.size(); at += 7) {
+    ASSERT_TRUE(client.Send(frame.substr(at, 7)));
+    if (at % 70 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(client.raw(frame.substr(at)), R"({"result":[")" + text + "\"]}");
+}
+
 // Framed calls over a TLS connection that trusts any certificate (the test's own); the last answer.
 std::string TlsCall(std::uint16_t port, const std::vector<std::string>& requests) {
   TcpClient client(port, /*tls=*/true);
@@ -116,15 +147,11 @@ std::string TlsCall(std::uint16_t port, const std::vector<std::string>& requests
 
 TEST(TcpTransport, SpeaksTlsWithTheHttpListenersCertificate) {
   testsupport::TempDir keys;
-  TestServer server([&] {
-    rpctest::TestServerOptions options;
-    options.settings = [&](rpc::RpcSettings& s) {
-      rpctest::UseSelfSignedCertificate(keys.path(), s);
-      s.user = "movel";
-      s.password = "segredo";
-    };
-    return options;
-  }());
+  TestServer server = ServerWith([&](rpc::RpcSettings& s) {
+    rpctest::UseSelfSignedCertificate(keys.path(), s);
+    s.user = "movel";
+    s.password = "segredo";
+  });
   EXPECT_EQ(TlsCall(server.tcp(), {R"({"auth":{"user":"movel","password":"segredo"}})",
                                    R"({"method":"TServerMethods1.EchoString","params":["cifrado"]})"}),
             R"({"result":["cifrado"]})");
