@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "transfer/json_reader.h"
 #include "transfer/json_writer.h"
+#include "transfer/schema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto units = transfer::units();
+  const auto units = transfer::Units();
   const transfer::ClassId list = units[data[0] % units.size()].list;
   const std::string_view json(reinterpret_cast<const char*>(data + 1), size - 1);
 
