@@ -72,7 +72,7 @@ void HttpRequest(rpc::HttpVerb verb, std::string_view target, std::string_view b
   const rpc::MethodSpec* method = rpc::FindMethod(parsed->methodName);
   if (method == nullptr) return;
   try {
-    rpc::Call call = rpc::BindHttpCall(*method, parsed->args, body);
+    rpc::Call call = rpc::BindHttpCall(*method, parsed->args, std::string(body));
     Encode(call, body, rpc::JsonStyle{parsed->asciiJson});
   } catch (const rpc::CallError&) {
   }

@@ -231,8 +231,8 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
         context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
   }
 
-  auto bind = [method, args = std::move(target->args), body = std::move(request.body())] {
-    return BindHttpCall(*method, args, body);
+  auto bind = [method, args = std::move(target->args), body = std::move(request.body())]() mutable {
+    return BindHttpCall(*method, args, std::move(body));
   };
   server.Execute(session, *method, std::move(bind), CallOptions{target->jsonStream, style},
                  [&server, session, context, complete = std::move(complete)](Reply reply) {

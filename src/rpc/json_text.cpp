@@ -1,18 +1,53 @@
 #include "rpc/json_text.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 namespace rpc {
 
-bool IsJsonValue(std::string_view text) {
-  rapidjson::Document doc;
-  return ParseCallerJson(doc, text) == JsonParse::kOk;
-}
+bool IsJsonValue(std::string_view text) { return CheckCallerJson(std::string(text)) == JsonParse::kOk; }
 
 JsonParse ParseCallerJson(rapidjson::Document& doc, std::string_view text) {
   if (!text::JsonDepthWithin(text)) return JsonParse::kTooDeep;
   doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   return doc.HasParseError() ? JsonParse::kInvalid : JsonParse::kOk;
+}
+
+namespace {
+
+// Accepts every value and counts the nesting, stopping the parse past the limit.
+struct DepthCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthCounter> {
+  std::size_t depth = 0;
+  bool tooDeep = false;
+
+  bool Default() { return true; }
+  bool StartObject() { return Enter(); }
+  bool StartArray() { return Enter(); }
+  bool EndObject(rapidjson::SizeType) { return Leave(); }
+  bool EndArray(rapidjson::SizeType) { return Leave(); }
+
+  bool Enter() {
+    tooDeep = ++depth > text::kMaxJsonDepth;
+    return !tooDeep;
+  }
+  bool Leave() {
+    --depth;
+    return true;
+  }
+};
+
+}  // namespace
+
+JsonParse CheckCallerJson(const std::string& text) {
+  // A NUL byte is never part of JSON text; refused here, the parser may read the text up to its
+  // terminator.
+  if (text.find('\0') != std::string::npos) return JsonParse::kInvalid;
+  rapidjson::StringStream stream(text.c_str());
+  rapidjson::Reader reader;
+  DepthCounter counter;
+  const bool ok = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, counter).IsError();
+  if (counter.tooDeep) return JsonParse::kTooDeep;
+  return ok ? JsonParse::kOk : JsonParse::kInvalid;
 }
 
 std::string TooDeepMessage() {

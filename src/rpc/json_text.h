@@ -40,6 +40,10 @@ enum class JsonParse { kOk, kInvalid, kTooDeep };
 // the limit.
 JsonParse ParseCallerJson(rapidjson::Document& doc, std::string_view text);
 
+// Checks JSON a caller sent without building a document: the same verdict as ParseCallerJson, in one
+// pass and without allocating per value. For a value that is passed on as text.
+JsonParse CheckCallerJson(const std::string& text);
+
 // The error a caller gets for JSON nested beyond the limit.
 std::string TooDeepMessage();
 

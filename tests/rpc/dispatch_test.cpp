@@ -96,6 +96,28 @@ TEST(HttpBinding, TakesALoneJsonInputFromTheWholeBody) {
   EXPECT_THROW(rpc::BindHttpCall(Method("SincronizarPedido"), {}, ""), CallError);
 }
 
+TEST(HttpBinding, KeepsABodyInputAsSentOnceChecked) {
+  // The text goes on unchanged but for the white space around it; escapes stay as the device wrote them.
+  const std::string body = "\r\n {\"FListaPedido\": [ {\"FObs\":\"a\\/b \\u00e9\"} ]}\n";
+  const rpc::Call call = rpc::BindHttpCall(Method("SincronizarPedido"), {}, body);
+  EXPECT_EQ(call.Json("JSONPedido"), R"({"FListaPedido": [ {"FObs":"a\/b \u00e9"} ]})");
+
+  auto refusal = [](std::string text) {
+    try {
+      rpc::BindHttpCall(Method("SincronizarPedido"), {}, std::move(text));
+    } catch (const CallError& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  };
+  const std::string invalid = "O corpo da requisição não é um JSON válido.";
+  EXPECT_EQ(refusal(R"({"a":1} {"b":2})"), invalid);
+  EXPECT_EQ(refusal(R"({"a":"unterminated})"), invalid);
+  EXPECT_EQ(refusal(R"({"a":[1,2})"), invalid);
+  EXPECT_EQ(refusal(std::string(text::kMaxJsonDepth + 1, '[') + std::string(text::kMaxJsonDepth + 1, ']')), rpc::TooDeepMessage());
+  EXPECT_EQ(refusal(std::string(text::kMaxJsonDepth, '[') + std::string(text::kMaxJsonDepth, ']')), "accepted");
+}
+
 TEST(HttpBinding, TakesSeveralBodyInputsFromParameters) {
   // Inputs after the first JSON-valued one come from the body, as {"_parameters":[...]}.
   const rpc::MethodSpec mixed{"Mixed",

@@ -51,6 +51,7 @@ struct HttpClient::Connection {
     } else {
       plain = std::make_unique<beast::tcp_stream>(io);
       plain->connect(endpoint);
+      plain->socket().set_option(tcp::no_delay(true));
     }
   }
 
