@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_render.h"
 #include "bench_timing.h"
 #include "db/query.h"
 #include "db/sql_text.h"
@@ -64,20 +65,6 @@ std::string Fixture() {
   return sql;
 }
 
-// Every value of every row as the device text, as the list's elements hold them.
-std::size_t Render(const db::Query& query) {
-  std::size_t bytes = 0;
-  std::string text;
-  for (std::size_t row = 0; row < query.rowCount(); ++row) {
-    for (std::size_t column = 0; column < query.columnCount(); ++column) {
-      text.clear();
-      db::AppendForDevice(query.at(row, column), text);
-      bytes += text.size();
-    }
-  }
-  return bytes;
-}
-
 // The list's statements, run straight on one connection.
 void DirectList(db::Connection& connection) {
   lists::ListArgs args;
@@ -85,17 +72,17 @@ void DirectList(db::Connection& connection) {
   args.texts = {{"vData", "x"}, {"vCd_Transportadora", "1"}};
   db::Query deliveries(connection), items(connection), volumes(connection), volumeItems(connection), mark(connection);
   deliveries.Open(lists::BuildStatement(logistics::LogisticaList(), args));
-  Render(deliveries);
+  bench::RenderRows(deliveries);
   for (std::size_t row = 0; row < deliveries.rowCount(); ++row) {
     const std::string cd = deliveries.row(row).Text("CD_LOGISTICA");
     items.Open(logistics::RetornaSQLItensLogistica(cd, "V", deliveries.row(row).Text("NR_VENDA")));
-    Render(items);
+    bench::RenderRows(items);
     volumes.Open("SELECT * FROM VOLUME_LOGISTICA WHERE CD_LOGISTICA = " + db::QuotedStr(cd));
-    Render(volumes);
+    bench::RenderRows(volumes);
     for (std::size_t volume = 0; volume < volumes.rowCount(); ++volume) {
       volumeItems.Open("SELECT * FROM VOLUME_ITENS_LOGISTICA WHERE CD_VOLUME_LOGISTICA = " +
                        db::QuotedStr(volumes.row(volume).Text("CD_VOLUME_LOGISTICA")));
-      Render(volumeItems);
+      bench::RenderRows(volumeItems);
     }
     mark.Execute("UPDATE LOGISTICA SET AO_MOBILE = 'S',  DT_SINCRONISMO_MOBILE = SYSDATE  WHERE CD_LOGISTICA = " +
                  db::QuotedStr(cd) + " AND DT_SINCRONISMO_MOBILE IS NULL ");

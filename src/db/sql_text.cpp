@@ -1,5 +1,6 @@
 #include "db/sql_text.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "db/error.h"
@@ -104,6 +105,14 @@ std::vector<NamedParam> FindNamedParams(std::string_view sql) {
     }
   }
   return out;
+}
+
+std::vector<std::string> ParamNames(std::string_view sql) {
+  std::vector<std::string> names;
+  for (NamedParam& param : FindNamedParams(sql)) {
+    if (std::find(names.begin(), names.end(), param.name) == names.end()) names.push_back(std::move(param.name));
+  }
+  return names;
 }
 
 }  // namespace db

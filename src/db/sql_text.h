@@ -31,4 +31,9 @@ struct NamedParam {
 // bodies ($$...$$ or $tag$...$tag$).
 std::vector<NamedParam> FindNamedParams(std::string_view sql);
 
+// The parameters a statement declares, as Query::Open binds them: each name once (upper case), in
+// the order of its first occurrence (":COD ... :cod, :X" gives {"COD", "X"}). For statements whose
+// text the server does not write (a formula stored in the ERP), to set a parameter by position.
+std::vector<std::string> ParamNames(std::string_view sql);
+
 }  // namespace db

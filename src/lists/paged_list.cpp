@@ -66,10 +66,16 @@ void Fill(const db::Query& query, std::size_t row, const std::vector<BoundField>
 
 std::string KeyFilter(std::string_view column) { return " WHERE X." + std::string(column) + " IS NOT NULL) Z"; }
 
+Form FormOf(const PagedList& list, const ListArgs& args) {
+  if (!list.paged) return Form::All;
+  const Form form = args.form();
+  return form == Form::Page && !list.pageForm ? Form::All : form;
+}
+
 std::string BuildStatement(const PagedList& list, const ListArgs& args) {
   std::string sql;
   sql.reserve(2048);
-  const Form form = list.paged ? args.form() : Form::All;
+  const Form form = FormOf(list, args);
   if (list.paged) sql += form == Form::Count ? kCountHead : list.rowHead;
   AppendFragments(list.body, args, sql);
   if (!list.paged) return sql;
@@ -254,7 +260,7 @@ ListArgs WithLookup(db::Query& query, const PagedList& list, const ListArgs& arg
 }  // namespace
 
 std::unique_ptr<transfer::List> RunList(session::TServerMethods1& module, const PagedList& list, const ListArgs& args) {
-  const Form form = list.paged ? args.form() : Form::All;
+  const Form form = FormOf(list, args);
   // Built, or at least checked, before anything runs, so that an argument refused as a number stops
   // the call at once.
   CheckBareArguments(list.lookup, args);

@@ -140,6 +140,9 @@ struct PagedList {
   std::string_view name;
   // false: a single statement (body alone, no head, no key filter), always in the row form.
   bool paged = true;
+  // false: no page form; vTipo "T" counts and any other value (also "I") gives every row, vInicio
+  // and vFim being ignored (a list a device always takes whole, such as the inventory bar codes).
+  bool pageForm = true;
   // The head of the row forms; the count form's is always " SELECT COUNT(*) QTD ".
   std::string_view rowHead = " SELECT * ";
   std::vector<Fragment> body;
@@ -163,6 +166,10 @@ struct PagedList {
   RowsWork beforeRows;
   RowWork perRow;
 };
+
+// The form the list answers for these arguments: vTipo's form (list_args.h), All for a single
+// statement, and All in place of Page for a list without a page form.
+Form FormOf(const PagedList& list, const ListArgs& args);
 
 // The statement text the list sends for these arguments.
 std::string BuildStatement(const PagedList& list, const ListArgs& args);

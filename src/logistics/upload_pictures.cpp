@@ -1,8 +1,6 @@
 // The logistics uploads' image folder and the pictures a call writes.
 #include "logistics/upload_pictures.h"
 
-#include <stdexcept>
-
 #include "db/query.h"
 #include "files/staged_files.h"
 #include "session/methods.h"
@@ -24,11 +22,6 @@ std::string LogisticsFolder(std::string_view caminhoImagem) {
 
 std::string ReadLogisticsFolder(db::Query& QGeral) {
   return LogisticsFolder(ParameterValue(QGeral, "SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM'"));
-}
-
-const transfer::Record& Present(const transfer::Record* record) {
-  if (record == nullptr) throw std::runtime_error("Registro vazio (null) na lista recebida.");
-  return *record;
 }
 
 WrittenPictures::WrittenPictures(uploads::Context& context, const files::PathMap& paths, std::size_t groups)

@@ -27,8 +27,7 @@ std::string LogisticsFolder(std::string_view caminhoImagem);
 // The same, with CAMINHO_IMAGEM read on QGeral.
 std::string ReadLogisticsFolder(db::Query& QGeral);
 
-// A record of the list, refused when the device sent a JSON null in its place.
-const transfer::Record& Present(const transfer::Record* record);
+using uploads::Present;
 
 // The pictures one call writes, in groups (signatures, photos), as the ERP names them. They go
 // through the call's staged files, so they appear only when the call commits; when it fails, each

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "db/transaction.h"
 
@@ -79,6 +80,11 @@ bool Context::Record(const std::function<void()>& work, const std::function<void
   // Oracle has no RELEASE; a savepoint of the same name simply moves on the next record.
   if (conn.dialect() == db::Dialect::kPostgres) conn.ExecuteNative("RELEASE SAVEPOINT " + name);
   return true;
+}
+
+const transfer::Record& Present(const transfer::Record* record) {
+  if (record == nullptr) throw std::runtime_error("Registro vazio (null) na lista recebida.");
+  return *record;
 }
 
 bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload) {

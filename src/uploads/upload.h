@@ -102,6 +102,10 @@ class Upload {
   virtual Outcome Work(Context& context, transfer::List& list) = 0;
 };
 
+// A record of the list, refused ("Registro vazio (null) na lista recebida.") when the device sent a
+// JSON null in its place: there is nothing to write, so the call rolls back and answers false.
+const transfer::Record& Present(const transfer::Record* record);
+
 // Runs the upload pattern; the answer of the published method.
 bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload);
 

@@ -47,6 +47,12 @@ TEST(NamedParams, FindsNamesOutsideLiteralsAndComments) {
   EXPECT_EQ(p[0].length, 7u);
 }
 
+TEST(NamedParams, NamesEachParameterOnceInTheOrderItFirstOccurs) {
+  EXPECT_EQ(db::ParamNames("SELECT :cod, 'x:Y' FROM DUAL WHERE A = :X AND B = :COD -- :Z"),
+            (std::vector<std::string>{"COD", "X"}));
+  EXPECT_TRUE(db::ParamNames("SELECT TO_CHAR(SYSDATE, 'YY') FROM DUAL").empty());
+}
+
 TEST(NamedParams, SkipsDollarQuotedBodies) {
   auto p = db::FindNamedParams("DO $$ BEGIN PERFORM :X; END $$; SELECT :Y");
   ASSERT_EQ(p.size(), 1u);

@@ -193,4 +193,26 @@ TEST(PagedStatement, SplicesArgumentsOnlyAsQuotedTextOrCheckedNumbers) {
   }
 }
 
+// A list without a page form: "T" counts, "I" gives every row as any other vTipo does.
+TEST(PagedStatement, AListWithoutAPageFormAnswersEveryRowForThePageForm) {
+  const lists::PagedList list{
+      .listClass = transfer::TListaModulo::Class,
+      .pageForm = false,
+      .body = {" FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT * FROM T ) X "},
+      .keyFilter = lists::KeyFilter("CD_T"),
+  };
+  const std::string whole =
+      " SELECT *  FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT * FROM T ) X  WHERE X.CD_T IS NOT NULL) Z";
+  for (const char* vTipo : {"I", "i", "", "X"}) {
+    const lists::ListArgs args{.vTipo = vTipo, .vInicio = 1, .vFim = 2};
+    EXPECT_EQ(lists::FormOf(list, args), lists::Form::All) << vTipo;
+    EXPECT_EQ(lists::BuildStatement(list, args), whole) << vTipo;
+  }
+  const lists::ListArgs count{.vTipo = "T", .vInicio = 1, .vFim = 2};
+  EXPECT_EQ(lists::FormOf(list, count), lists::Form::Count);
+  EXPECT_EQ(
+      lists::BuildStatement(list, count),
+      " SELECT COUNT(*) QTD  FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT * FROM T ) X  WHERE X.CD_T IS NOT NULL) Z");
+}
+
 }  // namespace

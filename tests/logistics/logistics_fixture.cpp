@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "db/query.h"
 #include "files/erp_paths.h"
 #include "logistics/logistics_methods.h"
+#include "tests/support/fixture_readers.h"
 #include "text/base64.h"
 
 namespace logisticstest {
@@ -86,19 +86,7 @@ std::unique_ptr<Server> Start() {
 }
 
 std::vector<std::string> Server::Rows(const std::string& nativeSql) const {
-  auto connection = server->erp().Connect();
-  db::Query query(*connection);
-  query.Open(nativeSql, {}, db::Sql::kNative);
-  std::vector<std::string> rows;
-  for (std::size_t row = 0; row < query.rowCount(); ++row) {
-    std::string line;
-    for (std::size_t column = 0; column < query.columnCount(); ++column) {
-      if (column) line += "|";
-      line += db::RenderForDevice(query.at(row, column));
-    }
-    rows.push_back(line);
-  }
-  return rows;
+  return testsupport::Rows(server->erp(), nativeSql);
 }
 
 std::string Server::Row(const std::string& nativeSql) const {
@@ -125,10 +113,7 @@ std::string Server::FileText(const std::string& relative) const {
 }
 
 std::vector<std::string> Server::LogFrom(const std::string& first) const {
-  const std::vector<std::string> log = liststest::LogTexts(*server);
-  const auto found = std::find(log.rbegin(), log.rend(), first);
-  if (found == log.rend()) return {};
-  return std::vector<std::string>(found.base() - 1, log.end());
+  return testsupport::LogFrom(liststest::LogTexts(*server), first);
 }
 
 liststest::ListAnswer CallList(Server& server, const std::string& suffix, transfer::ClassId listClass,
