@@ -9,6 +9,7 @@
 #include "queries/named_query.h"
 #include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
+#include "warehouse/warehouse_methods.h"
 
 namespace service {
 
@@ -23,6 +24,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   const files::FileSettings folders = file != nullptr ? files::FileSettingsFrom(*file) : files::FileSettings{};
   files::RegisterFileMethods(registry, home, folders);
   logistics::RegisterLogisticsMethods(registry, folders);
+  warehouse::RegisterWarehouseMethods(registry);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
