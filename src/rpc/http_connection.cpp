@@ -84,11 +84,29 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     }
   }
 
+  // Beast reads at most the free capacity of the buffer at a time, and the parser empties it into the
+  // body after each read, so a buffer left at its first size reads a body 512 bytes per system call.
+  // A request with a body gets a larger buffer for that request; an idle connection keeps a small one.
+  static constexpr std::size_t kBodyReadSize = 64 * 1024;
+  static constexpr std::size_t kIdleBufferSize = 4 * 1024;
+
   void Read() {
     if (closed_) return;
+    if (buffer_.capacity() > kIdleBufferSize) buffer_.shrink_to_fit();
     parser_.emplace();
     LimitRequestParser(*parser_, server_.settings());
     lowest().expires_after(server_.settings().idleConnectionTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                              metrics::CountBytesIn(bytes);
+                              if (ec || self->parser_->is_done()) return self->OnRead(ec);
+                              self->ReadBody();
+                            });
+  }
+
+  void ReadBody() {
+    const auto length = parser_->content_length();
+    if (parser_->chunked() || (length && *length > kIdleBufferSize)) buffer_.reserve(kBodyReadSize);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                        metrics::CountBytesIn(bytes);

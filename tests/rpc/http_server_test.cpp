@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -121,6 +122,32 @@ TEST(HttpTransport, MapsVerbsAndTakesJsonInputsFromTheBody) {
 
   reply = client.Request("POST", "/datasnap/rest/TServerMethods1/\"SincronizarPedido\"/", "{\"quebrado\":");
   EXPECT_EQ(reply.status, 500);
+}
+
+// Bodies larger than the connection's idle buffer, sized or chunked, arrive whole, and a request
+// pipelined behind one is still served.
+TEST(HttpTransport, ReadsLargeSizedAndChunkedBodiesWhole) {
+  TestServer server = ProbeServer();
+  const std::string pedido = "{\"FObs\":\"" + std::string(300 * 1024, 'x') + "\"}";
+  const std::string answer = "{\"result\":[" + std::to_string(pedido.size()) + ",true]}";
+  const std::string target = "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/";
+
+  HttpClient client(server.http());
+  EXPECT_EQ(client.Request("POST", target, pedido).body, answer);
+
+  std::string chunked = "POST " + target + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < pedido.size(); at += 70000) {
+    const std::string piece = pedido.substr(at, 70000);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    chunked += size + piece + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  const std::string pipelined =
+      "GET " + RestPath("EchoString", {"depois"}) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  const rpctest::ClosedExchange exchange = rpctest::ExchangeUntilClosed(server.http(), chunked + pipelined);
+  EXPECT_NE(exchange.received.find(answer), std::string::npos) << exchange.received.substr(0, 300);
+  EXPECT_NE(exchange.received.find(R"({"result":["depois"]})"), std::string::npos);
 }
 
 TEST(HttpTransport, SendsStreamsAsByteArraysBesideTheirOutArguments) {
