@@ -68,7 +68,15 @@ files::StagedFiles& Context::Files() {
 bool Context::Record(const std::function<void()>& work, const std::function<void(const db::Error&)>& onError) {
   db::Connection& conn = connection();
   const std::string name(kSavepoint);
-  conn.ExecuteNative("SAVEPOINT " + name);
+  // On PostgreSQL the record before keeps its savepoint until this one is set, in the same round trip:
+  // one subtransaction at a time and one round trip per record. Oracle has no RELEASE; a savepoint of
+  // the same name simply moves on. Commit or rollback of the call ends whatever savepoint is left.
+  if (savepointHeld_ && conn.dialect() == db::Dialect::kPostgres) {
+    conn.ExecuteNative("RELEASE SAVEPOINT " + name + "; SAVEPOINT " + name);
+  } else {
+    conn.ExecuteNative("SAVEPOINT " + name);
+  }
+  savepointHeld_ = true;
   try {
     work();
   } catch (const db::Error& error) {
@@ -77,8 +85,6 @@ bool Context::Record(const std::function<void()>& work, const std::function<void
     onError(error);
     return false;
   }
-  // Oracle has no RELEASE; a savepoint of the same name simply moves on the next record.
-  if (conn.dialect() == db::Dialect::kPostgres) conn.ExecuteNative("RELEASE SAVEPOINT " + name);
   return true;
 }
 

@@ -89,6 +89,7 @@ class Context {
   std::vector<std::function<void()>> onRollback_;
   std::vector<std::function<void()>> onFailure_;
   bool hooksRun_ = false;
+  bool savepointHeld_ = false;  // a record's savepoint is still set (PostgreSQL releases it with the next)
   std::unique_ptr<files::StagedFiles> files_;
 };
 
