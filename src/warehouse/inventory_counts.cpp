@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "db/error.h"
 #include "db/query.h"
 #include "db/sql_text.h"
 #include "db/value.h"
@@ -20,6 +21,21 @@ std::string BloqueiaProduto(std::string_view vNrInventario, std::string_view vCd
          " WHERE CD_PRODUTO = " + db::QuotedStr(vCdProduto);
 }
 
+namespace {
+
+// The quantity the device typed, as the database reads a number text under the Brazilian settings
+// (decimal comma; "7,5" is 7.5); empty is null. Anything else is refused as the database refuses it.
+db::Value Quantidade(std::string_view vQuantidade) {
+  if (vQuantidade.empty()) return db::Value();
+  db::Value quantidade;
+  if (!db::Value::TryNumber(vQuantidade, quantidade)) {
+    throw db::Error("'" + std::string(vQuantidade) + "' is not a valid number", "22018");
+  }
+  return quantidade;
+}
+
+}  // namespace
+
 // Both the counted and the checked quantity become vQuantidade; the product is blocked by the
 // inventory also when no item has that NREG. An error (a quantity that is no number) gives false
 // and leaves what already ran.
@@ -33,7 +49,7 @@ bool AtualizaProdutoInventario(session::TServerMethods1& module, std::string_vie
         "UPDATE ITENS_INVENTARIO_ESTOQUE SET QTD_CONTADA = :vQTD,  QTD_CONFERIDA = :vQTD, DT_MOBILE = SYSDATE  WHERE "
         "NREG = " +
             db::QuotedStr(vNreg),
-        {{"vQTD", db::Value::Text(std::string(vQuantidade))}});
+        {{"vQTD", Quantidade(vQuantidade)}});
     QAux.Close();
     QAux.Execute(BloqueiaProduto(vNrInventario, vCdProduto));
   } catch (const std::exception&) {

@@ -209,15 +209,17 @@ TEST_F(Inventory, TheDirectCountReplacesTheCountAndBlocksTheProduct) {
       {"11", "1", "P1", "7", kTrue, {"P1|7|7", "P2|3|3"}, {"P1|I-1", "P2|", "P3|", "P4|", "P5|"}},
       // No item of that NREG: nothing counted, the product still blocked.
       {"999", "1", "P2", "5", kTrue, {"P1|7|7", "P2|3|3"}, {"P1|I-1", "P2|I-1", "P3|", "P4|", "P5|"}},
+      // A quantity as the device writes it, with a decimal comma.
+      {"11", "1", "P1", "7,5", kTrue, {"P1|7,5|7,5", "P2|3|3"}, {"P1|I-1", "P2|I-1", "P3|", "P4|", "P5|"}},
       // A quantity that is no number: false, nothing changed.
-      {"12", "1", "P3", "abc", kFalse, {"P1|7|7", "P2|3|3"}, {"P1|I-1", "P2|I-1", "P3|", "P4|", "P5|"}},
+      {"12", "1", "P3", "abc", kFalse, {"P1|7,5|7,5", "P2|3|3"}, {"P1|I-1", "P2|I-1", "P3|", "P4|", "P5|"}},
       // A quote in the inventory number stays inside the text.
       {"12",
        "1' WHERE 1=1 --",
        "P2",
        "8",
        kTrue,
-       {"P1|7|7", "P2|8|8"},
+       {"P1|7,5|7,5", "P2|8|8"},
        {"P1|I-1", "P2|I-1' WHERE 1=1 --", "P3|", "P4|", "P5|"}},
   };
   for (const auto& c : counts) {
