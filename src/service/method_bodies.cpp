@@ -6,6 +6,7 @@
 #include "lists/access_settings.h"
 #include "logistics/logistics_methods.h"
 #include "orders/orders.h"
+#include "purchases/purchases_methods.h"
 #include "queries/named_query.h"
 #include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
@@ -25,6 +26,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   files::RegisterFileMethods(registry, home, folders);
   logistics::RegisterLogisticsMethods(registry, folders);
   warehouse::RegisterWarehouseMethods(registry);
+  purchases::RegisterPurchasesMethods(registry, folders);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {

@@ -89,24 +89,13 @@ std::vector<std::string> Server::Rows(const std::string& nativeSql) const {
   return testsupport::Rows(server->erp(), nativeSql);
 }
 
-std::string Server::Row(const std::string& nativeSql) const {
-  const std::vector<std::string> rows = Rows(nativeSql);
-  EXPECT_LE(rows.size(), 1u) << nativeSql;
-  return rows.empty() ? std::string() : rows[0];
-}
+std::string Server::Row(const std::string& nativeSql) const { return testsupport::Row(server->erp(), nativeSql); }
 
 rpctest::HttpReply Server::Upload(const std::string& method, const std::string& json) {
   return client->Request("POST", "/datasnap/rest/TServerMethods1/%22" + method + "%22/", json);
 }
 
-std::vector<std::string> Server::Files() const {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(erpFolder.path())) {
-    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(erpFolder.path()).generic_string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> Server::Files() const { return testsupport::FilesUnder(erpFolder.path()); }
 
 std::string Server::FileText(const std::string& relative) const {
   return testsupport::ReadFile(erpFolder.path() / relative);

@@ -1,5 +1,7 @@
 #include "tests/support/fixture_readers.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "db/query.h"
@@ -21,6 +23,21 @@ std::vector<std::string> Rows(const ErpDatabase& erp, const std::string& nativeS
     rows.push_back(line);
   }
   return rows;
+}
+
+std::string Row(const ErpDatabase& erp, const std::string& nativeSql) {
+  const std::vector<std::string> rows = Rows(erp, nativeSql);
+  EXPECT_LE(rows.size(), 1u) << nativeSql;
+  return rows.empty() ? std::string() : rows[0];
+}
+
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(folder).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::vector<std::string> LogFrom(const std::vector<std::string>& log, const std::string& first) {

@@ -1,0 +1,41 @@
+// The calls docs/purchases.md shows work on the demo data and do what it says.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "purchases_fixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The JSON bodies of the document's curl calls, in order.
+Texts DocumentedBodies() {
+  const std::string doc = testsupport::ReadFile(testsupport::SourceDir() / "docs" / "purchases.md");
+  Texts bodies;
+  const std::regex call(R"(curl -s -X POST "\$base/%22(\w+)%22/" -d '([^']*)')");
+  for (auto match = std::sregex_iterator(doc.begin(), doc.end(), call); match != std::sregex_iterator(); ++match) {
+    bodies.push_back((*match)[1].str() + " " + (*match)[2].str());
+  }
+  return bodies;
+}
+
+TEST(DemoData, AnswersTheDocumentedCalls) {
+  auto s = purchasestest::Start(purchasestest::Data::kDemo);
+  const Texts bodies = DocumentedBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  for (const std::string& body : bodies) {
+    const std::size_t space = body.find(' ');
+    EXPECT_EQ(s->Upload(body.substr(0, space), body.substr(space + 1)).body, "{\"result\":[true]}") << body;
+  }
+  EXPECT_EQ(s->Rows("SELECT nr_solicitacao, cd_operador FROM solicitacao_compra ORDER BY 1"), (Texts{"1|1", "2|1"}));
+  EXPECT_EQ(s->Rows("SELECT cd_produto, qtd_ultima_compra FROM itens_solicitacao_compra ORDER BY nreg"),
+            (Texts{"CMP-PAPEL|40", "CMP-TONER|2", "CMP-LUVA|"}));
+  EXPECT_EQ(s->Files(), (Texts{"Uploads/DadosCadastrais/9750/1 - Termo de consentimento LGPD/LGPD_9750_1.jpg",
+                               "Uploads/DadosCadastrais/Fornecedor/9700/1_ENTRADA_9711.jpg",
+                               "Uploads/DadosCadastrais/Fornecedor/9701/2_SERVTER_9730_9701.jpg"}));
+  EXPECT_EQ(s->Rows("SELECT cd_fornecedor, tipo, chave, nome_anexo FROM dados_cadastrais_fornecedor ORDER BY 1"),
+            (Texts{"9700|E|9711|Nota da entrega", "9701|ST|9730|2_SERVTER_9730_9701.jpg"}));
+}
+
+}  // namespace
