@@ -265,11 +265,20 @@ int main(int argc, char** argv) {
                                             [&] { fileTimes.push_back(DirectPhotos(*module, paths, photos)); }},
                                            emptyFolder);
   const double files = bench::Median(fileTimes);
+  // What the HTTP call spends before the work: the same body size carrying an empty list (transport,
+  // request check, dispatch), and reading the list into its records in the process.
+  const std::string padded = "{\"type\":\"utFotos.TListaFotos\",\"id\":1,\"pad\":\"" +
+                             std::string(photosJson.size(), 'A') + "\",\"fields\":{\"FListaFotos\":[]}}";
+  const std::vector<double> before =
+      InTurn(rounds, {[&] { call("SincronizarFotos", padded); }, [&] { transfer::JSONToFotos(photosJson); }}, [] {});
   std::printf(
       "photo upload, %d photos of 1-3 MB (%.1f MB of pictures, %.1f MB of JSON): HTTP %.1f ms, direct %.1f ms,"
       " ratio %.2fx (target 1.3); files %.1f ms, %.0f%% of the direct upload\n",
       kPhotos, photoBytes / 1e6, photosJson.size() / 1e6, fotos[0], fotos[1], fotos[0] / fotos[1], files,
       100 * files / fotos[1]);
+  std::printf(
+      "  the same body size carrying an empty list over HTTP: %.1f ms; reading the list in the process: %.1f ms\n",
+      before[0], before[1]);
 
   const std::string requestsJson = RequestsJson();
   const std::vector<double> compras =
