@@ -32,6 +32,8 @@ struct DocumentType {
   std::string_view paymentSelect;
   std::string_view surchargeTable;
   std::vector<std::string_view> taxKinds;
+  std::string_view table;  // the document's table and key column
+  std::string_view key;
 };
 
 const std::vector<DocumentType>& DocumentTypes() {
@@ -45,7 +47,9 @@ const std::vector<DocumentType>& DocumentTypes() {
        "C.VL_FRETE,        TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA   FROM COTACAO C INNER JOIN "
        "FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO  WHERE C.CD_COTACAO = ",
        "COTACAO",
-       {"COTACAO-P", "COTACAO-S"}},
+       {"COTACAO-P", "COTACAO-S"},
+       "COTACAO",
+       "CD_COTACAO"},
       {"V",
        "Venda Balcão",
        " UPDATE VENDAS_BALCAO SET CD_FORMA_PAGTO = ",
@@ -55,7 +59,9 @@ const std::vector<DocumentType>& DocumentTypes() {
        "C.VL_FRETE,        TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA   FROM VENDAS_BALCAO C INNER JOIN "
        "FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO  WHERE C.NR_VENDA = ",
        "VENDA_BALCAO",
-       {"VENDAS BALCAO"}},
+       {"VENDAS BALCAO"},
+       "VENDAS_BALCAO",
+       "NR_VENDA"},
       {"S",
        "Ctrl. Serviço",
        " UPDATE COTACAO_NEW SET CD_FORMA_PAGTO = ",
@@ -65,7 +71,9 @@ const std::vector<DocumentType>& DocumentTypes() {
        "C.VL_FRETE,        TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA   FROM COTACAO_NEW C INNER JOIN "
        "FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO  WHERE C.CD_COTACAO = ",
        "COTACAO_NEW",
-       {"COTACAO_NEW-P", "COTACAO_NEW-S"}},
+       {"COTACAO_NEW-P", "COTACAO_NEW-S"},
+       "COTACAO_NEW",
+       "CD_COTACAO"},
       {"O",
        "Orçamento",
        " UPDATE ORCAMENTO SET CD_FORMA_PAGTO = ",
@@ -75,7 +83,9 @@ const std::vector<DocumentType>& DocumentTypes() {
        "C.VL_FRETE,        TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA   FROM ORCAMENTO C INNER JOIN "
        "FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO  WHERE C.CD_ORCAMENTO = ",
        "ORCAMENTO",
-       {"ORCAMENTO-P", "ORCAMENTO-S"}},
+       {"ORCAMENTO-P", "ORCAMENTO-S"},
+       "ORCAMENTO",
+       "CD_ORCAMENTO"},
   };
   return types;
 }
@@ -88,14 +98,17 @@ const DocumentType& TypeOf(const std::string& tipo) {
   throw std::runtime_error("Tipo de pedido inválido: \"" + tipo + "\"");
 }
 
-const std::string kUpdatePaymentKey[] = {
-    " WHERE CD_COTACAO = ", " WHERE NR_VENDA = ", " WHERE CD_COTACAO = ", " WHERE CD_ORCAMENTO = "};
-
 std::string PaymentUpdate(const DocumentType& type, const transfer::Record& pedido, const std::string& vCodCotacao) {
-  const auto index = static_cast<std::size_t>(&type - DocumentTypes().data());
   return std::string(type.paymentUpdate) + db::QuotedStr(pedido.Get(TPedido::FCd_Forma_Pagto)) +
-         std::string(type.paymentUpdateTail) + db::QuotedStr(pedido.Get(TPedido::FCd_Tipo_Pagto)) +
-         kUpdatePaymentKey[index] + db::QuotedStr(vCodCotacao);
+         std::string(type.paymentUpdateTail) + db::QuotedStr(pedido.Get(TPedido::FCd_Tipo_Pagto)) + " WHERE " +
+         std::string(type.key) + " = " + db::QuotedStr(vCodCotacao);
+}
+
+// An update that touched no row names a document the ERP does not have: its lines, taxes and
+// instalments would be written for nothing and the device would drop an order never stored.
+void RequireDocument(const DocumentType& type, const std::string& vCodCotacao, std::int64_t rowsTouched) {
+  if (rowsTouched == 0)
+    throw std::runtime_error(std::string(type.vSistema) + " " + vCodCotacao + " não existe no ERP; nada foi gravado.");
 }
 
 // FVl_Total with a decimal point, read by the Brazilian settings; empty is 0.
@@ -162,14 +175,17 @@ class PedidoUpload final : public uploads::Upload {
       if (pedido.Get(TPedido::FStatus) != "E") {
         QAux.Close();
         context.Log(std::string(type.paymentLog) + vCodCotacao_);
-        QAux.Execute(PaymentUpdate(type, pedido, vCodCotacao_));
+        RequireDocument(type, vCodCotacao_, QAux.Execute(PaymentUpdate(type, pedido, vCodCotacao_)));
       } else if (tipo == "C") {
         QAux.Close();
-        QAux.Execute(
-            "UPDATE COTACAO SET CD_STATUS = F_VERIFICA_PARAMETRO('CD_STATUS_COTACAO_MOBILE')                 "
-            "    ,CD_FORMA_PAGTO = " +
-            db::QuotedStr(pedido.Get(TPedido::FCd_Forma_Pagto)) + "                    ,CD_TIPO_PAGTO = " +
-            db::QuotedStr(pedido.Get(TPedido::FCd_Tipo_Pagto)) + " WHERE CD_COTACAO = " + db::QuotedStr(vCodCotacao_));
+        RequireDocument(
+            type, vCodCotacao_,
+            QAux.Execute(
+                "UPDATE COTACAO SET CD_STATUS = F_VERIFICA_PARAMETRO('CD_STATUS_COTACAO_MOBILE')                 "
+                "    ,CD_FORMA_PAGTO = " +
+                db::QuotedStr(pedido.Get(TPedido::FCd_Forma_Pagto)) +
+                "                    ,CD_TIPO_PAGTO = " + db::QuotedStr(pedido.Get(TPedido::FCd_Tipo_Pagto)) +
+                " WHERE CD_COTACAO = " + db::QuotedStr(vCodCotacao_)));
         context.Log("Atualizando status da cotação: " + vCodCotacao_);
         db::StoredProc aviso(context.connection());
         aviso.Prepare("PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE");
@@ -180,6 +196,12 @@ class PedidoUpload final : public uploads::Upload {
         aviso.SetText(4, "CD_OPERADOR_MOBILE_AVISO");
         aviso.SetText(5, pedido.Get(TPedido::FCd_Cliente));
         aviso.Execute();
+      } else {
+        // Nothing of the header changes here, but the lines are written for it all the same.
+        QAux.Close();
+        QAux.Open("SELECT COUNT(*) N FROM " + std::string(type.table) + " WHERE " + std::string(type.key) + " = " +
+                  db::QuotedStr(vCodCotacao_));
+        RequireDocument(type, vCodCotacao_, db::AsInteger(QAux.Field("N")));
       }
     } else {
       NewHeader(context, pedido);

@@ -176,6 +176,55 @@ TEST_F(OrderUpload, RefusedHeaderRollsBackTheWholeCall) {
   EXPECT_TRUE(Send({Quotation()}).result) << "the session goes on";
 }
 
+TEST_F(OrderUpload, UpdateOfADocumentTheErpDoesNotHaveFailsAndWritesNothing) {
+  const struct {
+    const char* tipo;
+    const char* codigo;
+    const char* status;
+    const char* label;
+  } cases[] = {{"C", "979797", "", "Cotação"},
+               {"C", "-1", "", "Cotação"},
+               {"C", "7", "E", "Cotação"},
+               {"V", "979797", "", "Venda Balcão"},
+               {"S", "979797", "E", "Ctrl. Serviço"},
+               {"O", "7", "E", "Orçamento"}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.tipo) + " " + c.codigo + " status '" + c.status + "'";
+    Pedido missing = Quotation();
+    missing.tipo = c.tipo;
+    missing.codigoGestao = c.codigo;
+    missing.status = c.status;
+    // After a good new quotation: the whole call goes back, that one included.
+    UploadAnswer answer = Send({Quotation(), missing});
+    ASSERT_EQ(answer.status, 200) << name << answer.body;
+    EXPECT_FALSE(answer.result) << name;
+    EXPECT_EQ(answer.vCodigoRetorno, 0) << name;
+    EXPECT_EQ(Q("SELECT (SELECT count(*) FROM cotacao) + (SELECT count(*) FROM pecas_cotacao)"
+                " + (SELECT count(*) FROM itens_venda_balcao) + (SELECT count(*) FROM calculo_imposto)"
+                " + (SELECT count(*) FROM vencimento_pedido) + (SELECT count(*) FROM mensagem_aviso_mobile)"),
+              "0")
+        << name;
+    const std::vector<std::string> log = LastUploadLog();
+    ASSERT_GE(log.size(), 2u) << name;
+    EXPECT_EQ(log[log.size() - 2],
+              "Erro: " + std::string(c.label) + " " + c.codigo + " não existe no ERP; nada foi gravado.")
+        << name;
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) { return line.find("gerada com sucesso") != std::string::npos; }),
+        0)
+        << name;
+  }
+  // The update of a document the ERP has is unchanged.
+  const UploadAnswer created = Send({Quotation()});
+  ASSERT_TRUE(created.result) << created.body;
+  Pedido existing = Quotation();
+  existing.codigoGestao = std::to_string(created.vCodigoRetorno);
+  UploadAnswer answer = Send({existing});
+  EXPECT_TRUE(answer.result) << answer.body;
+  EXPECT_EQ(answer.vCodigoRetorno, created.vCodigoRetorno);
+}
+
 TEST_F(OrderUpload, JsonNullAnswersFalse) {
   UploadAnswer answer = Upload(*client_, "null");
   ASSERT_EQ(answer.status, 200) << answer.body;
