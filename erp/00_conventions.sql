@@ -1,7 +1,8 @@
 -- Stand-in ERP: conventions every erp/*.sql file follows (see docs/database.md).
 --
 -- Files are loaded by scripts/erp-cluster.sh in sorted file-name order into the template database,
--- each in one transaction, as the ERP user "erp" (a superuser) with
+-- each in one transaction, as the ERP user "erp" (a superuser only while the template is loaded;
+-- tests, the demo and the server run as "erp" without those rights, as the ERP's user in production) with
 --   search_path = "$user", oracle, pg_catalog, public
 -- so unqualified objects are created in the schema "erp" (the ERP user's own schema, as in Oracle),
 -- and orafce's Oracle types and functions win over PostgreSQL's (DATE is oracle.date: a timestamp

@@ -10,6 +10,14 @@
 #   erp-cluster.sh psql [ARGS]    psql as the ERP user (default database: the template is not
 #                                 connectable, so pass -d NAME)
 #
+# Roles: the cluster's administrator "erp_admin" (its password is made at random into
+# $SYNC_ERP_STATE/admin-password) and the ERP user "erp" (password "erp", or $SYNC_ERP_PASSWORD at the
+# first start), an ordinary role: it owns its schema and the databases it creates, may end the other
+# sessions of a database it drops, and has no file or server-program rights, as the ERP's application
+# user in production. It is a superuser only while the
+# template is loaded (orafce and the event trigger of erp/00_conventions.sql need one), so that it owns
+# every object of the schema. A cluster made before the administrator role existed is made anew.
+#
 # State lives in $SYNC_ERP_STATE (default <repo>/.state/erp): data/ and data.log (the cluster and its
 # server log; both under /var/tmp instead when the postgres user cannot reach the state folder), port,
 # template.hash, env. No system service is used; works as root (through runuser -u postgres) or as any other user.
@@ -21,7 +29,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 state=${SYNC_ERP_STATE:-$root/.state/erp}
 pgbin=${SYNC_PG_BIN:-/usr/lib/postgresql/15/bin}
 erp_user=erp
-erp_password=erp
+erp_password=${SYNC_ERP_PASSWORD:-erp}
+admin_user=erp_admin
 template=erp_template
 
 die() { echo "erp-cluster: $*" >&2; exit 1; }
@@ -70,9 +79,26 @@ port_free() {  # nothing listens on 127.0.0.1:$1
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-psql_erp() {  # psql as the ERP user over TCP
-  PGOPTIONS="-c client_min_messages=warning" PGPASSWORD=$erp_password PGCONNECT_TIMEOUT=10 "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 \
-    -h 127.0.0.1 -p "$(cat "$state/port")" -U "$erp_user" "$@"
+psql_as() {  # psql as role $1 with password $2 over TCP
+  local user=$1 password=$2
+  shift 2
+  PGOPTIONS="-c client_min_messages=warning" PGPASSWORD=$password PGCONNECT_TIMEOUT=10 "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 \
+    -h 127.0.0.1 -p "$(cat "$state/port")" -U "$user" "$@"
+}
+psql_erp() { psql_as "$erp_user" "$erp_password" "$@"; }
+psql_admin() { psql_as "$admin_user" "$(cat "$state/admin-password")" "$@"; }
+
+# The ERP user: an ordinary role that may create databases (one per test, from the template) and
+# end the other sessions of a database it drops.
+ensure_erp_role() {
+  psql_admin -d postgres -v erp_user="$erp_user" -v erp_password="$erp_password" <<'SQL'
+SELECT format('CREATE ROLE %I LOGIN', :'erp_user')
+  WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'erp_user') \gexec
+SELECT format('ALTER ROLE %I LOGIN NOSUPERUSER CREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD %L',
+              :'erp_user', :'erp_password') \gexec
+-- Dropping a test database ends the sessions still in it, autovacuum's workers among them.
+SELECT format('GRANT pg_signal_backend TO %I', :'erp_user') \gexec
+SQL
 }
 
 init_cluster() {
@@ -82,9 +108,10 @@ init_cluster() {
   mkdir -p "$d"
   [ "$(id -u)" = 0 ] && chown postgres: "$d" && chmod 700 "$d"
   local pw; pw=$(mktemp)
-  printf '%s\n' "$erp_password" > "$pw"
+  (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$state/admin-password")
+  cp "$state/admin-password" "$pw"
   chmod 644 "$pw"
-  as_pg "$pgbin/initdb" -D "$d" -U "$erp_user" --pwfile="$pw" --auth=scram-sha-256 \
+  as_pg "$pgbin/initdb" -D "$d" -U "$admin_user" --pwfile="$pw" --auth=scram-sha-256 \
     --encoding=UTF8 --locale="$loc" --lc-messages=C >"$state/initdb.log" 2>&1 \
     || { rm -f "$pw"; cat "$state/initdb.log" >&2; die "initdb failed"; }
   rm -f "$pw"
@@ -146,8 +173,12 @@ template_exists() {
 build_template() {
   local tz building=${template}_building
   tz=$(server_timezone)
-  psql_erp -d postgres -c "DROP DATABASE IF EXISTS $building WITH (FORCE)"
-  psql_erp -d postgres -c "CREATE DATABASE $building TEMPLATE template0"
+  psql_admin -d postgres -c "DROP DATABASE IF EXISTS $building WITH (FORCE)"
+  psql_admin -d postgres -c "CREATE DATABASE $building OWNER $erp_user TEMPLATE template0"
+  # The ERP user loads the schema, so that it owns every object of it; the rights it needs for that
+  # alone are taken back whatever happens.
+  trap 'psql_admin -d postgres -c "ALTER ROLE $erp_user NOSUPERUSER" >/dev/null 2>&1 || true' EXIT
+  psql_admin -d postgres -c "ALTER ROLE $erp_user SUPERUSER"
   psql_erp -d "$building" -c "CREATE EXTENSION IF NOT EXISTS orafce" \
     -c "CREATE SCHEMA IF NOT EXISTS $erp_user AUTHORIZATION $erp_user"
   # Role settings reach every database created from the template (database settings would not).
@@ -161,7 +192,7 @@ build_template() {
   # random_page_cost 1.1: the stand-in's tables live in memory, as the ERP's hot tables do in its buffer
   # cache; with the disk default a key lookup looks dearer than scanning a small table, so a correlated
   # subquery (the module list's access check) scanned its table once per row where Oracle uses the key.
-  psql_erp -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
+  psql_admin -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
     -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
     -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'" \
     -c "ALTER ROLE $erp_user SET jit = off" \
@@ -176,7 +207,9 @@ build_template() {
   # Statistics of the loaded schema: a database made from the template then plans by the pages its
   # fixture fills, not by the planner's guess for a table never analysed.
   psql_erp -d "$building" -c "ANALYZE"
-  psql_erp -d postgres -c "UPDATE pg_database SET datistemplate = false WHERE datname = '$template'" \
+  psql_admin -d postgres -c "ALTER ROLE $erp_user NOSUPERUSER"
+  trap - EXIT
+  psql_admin -d postgres -c "UPDATE pg_database SET datistemplate = false WHERE datname = '$template'" \
     -c "DROP DATABASE IF EXISTS $template WITH (FORCE)" \
     -c "ALTER DATABASE $building RENAME TO $template" \
     -c "ALTER DATABASE $template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
@@ -201,12 +234,20 @@ case "$cmd" in
     exec 9>"$state/lock"
     flock 9
     d=$(data_dir)
+    if [ -f "$d/PG_VERSION" ] && [ ! -s "$state/admin-password" ]; then
+      # Made when the ERP user was the cluster's superuser: made anew with the administrator role.
+      echo "erp-cluster: the cluster predates its administrator role; making it anew" >&2
+      if is_running; then as_pg "$pgbin/pg_ctl" -D "$d" -m fast -w stop >/dev/null; fi
+      rm -rf -- "$d"
+      rm -f "$state/template.hash"
+    fi
     [ -f "$d/PG_VERSION" ] || init_cluster "$d"
     if ! is_running; then
       start_server "$d"
+      ensure_erp_role
       # Nothing can be using the cluster yet: drop per-test databases left by crashed test runs.
-      for stale in $(psql_erp -d postgres -tAc "SELECT datname FROM pg_database WHERE datname ~ '^t_[0-9]+_[0-9]+_[0-9a-f]+(_late)?\$'"); do
-        psql_erp -d postgres -c "DROP DATABASE IF EXISTS $stale WITH (FORCE)" >/dev/null || true
+      for stale in $(psql_admin -d postgres -tAc "SELECT datname FROM pg_database WHERE datname ~ '^t_[0-9]+_[0-9]+_[0-9a-f]+(_late)?\$'"); do
+        psql_admin -d postgres -c "DROP DATABASE IF EXISTS $stale WITH (FORCE)" >/dev/null || true
       done
     fi
     h=$(erp_hash)

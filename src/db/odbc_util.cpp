@@ -190,13 +190,22 @@ SQL_TIMESTAMP_STRUCT ToTimestamp(const DateTime& dt) {
 Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, Value::Kind kind, SQLSMALLINT sqlType) {
   SQLLEN ind = 0;
   if (kind == Value::Kind::kNumber) {
+    // Read in pieces until the driver has given the whole text: a number is never cut short.
     char buf[160];
-    SQLRETURN rc = SQLGetData(st, col, SQL_C_CHAR, buf, sizeof buf, &ind);
-    Check(rc, SQL_HANDLE_STMT, st);
-    if (ind == SQL_NULL_DATA) return Value();
-    std::size_t n =
-        ind < 0 || static_cast<std::size_t>(ind) >= sizeof buf ? std::strlen(buf) : static_cast<std::size_t>(ind);
-    return NumberFromText(std::string_view(buf, n));
+    std::string digits;
+    for (;;) {
+      SQLRETURN rc = SQLGetData(st, col, SQL_C_CHAR, buf, sizeof buf, &ind);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc, SQL_HANDLE_STMT, st);
+      if (ind == SQL_NULL_DATA) return Value();
+      const bool more =
+          rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) >= sizeof buf);
+      const std::size_t got = more ? sizeof buf - 1 : (ind < 0 ? std::strlen(buf) : static_cast<std::size_t>(ind));
+      if (!more && digits.empty()) return NumberFromText(std::string_view(buf, got));
+      digits.append(buf, got);
+      if (!more) break;
+    }
+    return NumberFromText(digits);
   }
   if (kind == Value::Kind::kDateTime) {
     SQL_TIMESTAMP_STRUCT ts{};

@@ -110,8 +110,13 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
         const char* cell = b.data.get() + static_cast<std::size_t>(b.width) * r;
         if (ind == SQL_NULL_DATA) {
           cells.emplace_back();
+        } else if (b.cType == SQL_C_CHAR && (ind == SQL_NO_TOTAL || ind >= b.width)) {
+          // Longer than the buffer (a PostgreSQL numeric of hundreds of digits): read the whole value.
+          odbc::Check(SQLSetPos(st, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                      SQL_HANDLE_STMT, st, "Cannot read a long value: ");
+          cells.push_back(odbc::ReadCell(st, static_cast<SQLUSMALLINT>(i + 1), Value::Kind::kNumber, SQL_NUMERIC));
         } else if (b.cType == SQL_C_CHAR) {
-          const std::size_t n = (ind < 0 || ind >= b.width) ? std::strlen(cell) : static_cast<std::size_t>(ind);
+          const std::size_t n = ind < 0 ? std::strlen(cell) : static_cast<std::size_t>(ind);
           cells.push_back(odbc::NumberFromText(std::string_view(cell, n)));
         } else if (b.cType == SQL_C_TYPE_TIMESTAMP) {
           SQL_TIMESTAMP_STRUCT ts;
@@ -146,6 +151,8 @@ SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Para
 }  // namespace
 
 bool Column::IsBinary() const { return odbc::IsBinaryType(static_cast<SQLSMALLINT>(sqlType)); }
+
+bool Column::IsLongText() const { return sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR; }
 
 std::vector<Column> DescribeColumns(SQLHSTMT st) {
   SQLSMALLINT ncols = 0;

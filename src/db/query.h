@@ -46,7 +46,8 @@ struct Column {
   bool nullable = true;
   Value::Kind kind = Value::Kind::kText;  // the kind its non-null values have
 
-  bool IsBinary() const;  // raw bytes (BLOB, bytea, RAW), which arrive as kText values
+  bool IsBinary() const;    // raw bytes (BLOB, bytea, RAW), which arrive as kText values
+  bool IsLongText() const;  // text the driver gives as long varchar (CLOB, LONG, PostgreSQL's text)
 };
 
 class Query;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "db/odbc_util.h"
 #include "text/ascii.h"
@@ -320,7 +321,10 @@ void StoredProc::Execute() {
     if (b.ind == SQL_NULL_DATA) {
       values_[i] = Value();
     } else if (p.kind == Value::Kind::kNumber) {
-      values_[i] = odbc::NumberFromText(b.numberOut);
+      // An output buffer cannot be read again in pieces: a number longer than it fails the call.
+      if (b.ind == SQL_NO_TOTAL || b.ind >= static_cast<SQLLEN>(sizeof b.numberOut))
+        throw Error("Number too long for output parameter " + std::to_string(i), "22003");
+      values_[i] = odbc::NumberFromText(std::string_view(b.numberOut, strnlen(b.numberOut, sizeof b.numberOut)));
     } else if (p.kind == Value::Kind::kDateTime) {
       values_[i] = odbc::FromTimestamp(b.tsOut);
     } else {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "files/staged_files.h"
 #include "text/ascii.h"
@@ -29,6 +30,16 @@ struct TurboHandles {
     if (compress) tjDestroy(compress);
     if (decompress) tjDestroy(decompress);
   }
+
+  // Throws the codec's message of a failed call on one of the handles. A handle that failed keeps the
+  // broken picture's state (every later picture on the thread would fail with "Bogus marker length"),
+  // so it is made anew first.
+  [[noreturn]] void Fail(tjhandle& failed) {
+    const std::string message = std::string("JPEG: ") + tjGetErrorStr2(failed);
+    tjDestroy(failed);
+    failed = &failed == &decompress ? tjInitDecompress() : tjInitCompress();
+    throw std::runtime_error(message);
+  }
 };
 
 TurboHandles& Handles() {
@@ -37,26 +48,35 @@ TurboHandles& Handles() {
   return handles;
 }
 
-[[noreturn]] void TurboFail(tjhandle handle) {
-  throw std::runtime_error(std::string("JPEG: ") + tjGetErrorStr2(handle));
-}
-
 const unsigned char* Bytes(std::string_view data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
 struct JpegHeader {
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
 };
 
-JpegHeader ReadHeader(tjhandle handle, std::string_view jpeg) {
+JpegHeader ReadHeader(TurboHandles& handles, std::string_view jpeg) {
   JpegHeader header;
-  if (tjDecompressHeader3(handle, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &header.width, &header.height,
-                          &header.subsampling, &header.colorspace) != 0) {
-    TurboFail(handle);
+  if (tjDecompressHeader3(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &header.width,
+                          &header.height, &header.subsampling, &header.colorspace) != 0) {
+    handles.Fail(handles.decompress);
+  }
+  // A damaged header may read as a picture without pixels; nothing is allocated for it.
+  if (header.width < 1 || header.height < 1) {
+    throw std::runtime_error("JPEG: cabeçalho sem dimensões válidas (" + std::to_string(header.width) + "x" +
+                             std::to_string(header.height) + "): " + tjGetErrorStr2(handles.decompress));
   }
   if (static_cast<long long>(header.width) * header.height > kMaxPixels) {
     throw std::runtime_error("JPEG: imagem grande demais");
   }
   return header;
+}
+
+// The size of the YUV planes of a picture, checked: the codec answers -1 for what it cannot lay out.
+std::size_t PlaneBytes(const JpegHeader& header) {
+  const unsigned long size = tjBufSizeYUV2(header.width, 1, header.height, header.subsampling);
+  if (size == static_cast<unsigned long>(-1) || size == 0)
+    throw std::runtime_error(std::string("JPEG: ") + tjGetErrorStr2(nullptr));
+  return size;
 }
 
 std::string TakeJpeg(unsigned char* buffer, unsigned long size) {
@@ -76,44 +96,43 @@ bool IsPngName(std::string_view path) { return text::ToUpperAscii(path).find(".P
 
 std::string RecompressJpeg(std::string_view jpeg, int quality) {
   TurboHandles& handles = Handles();
-  const JpegHeader header = ReadHeader(handles.decompress, jpeg);
+  const JpegHeader header = ReadHeader(handles, jpeg);
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   if (header.colorspace == TJCS_CMYK || header.colorspace == TJCS_YCCK) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(header.width) * header.height * 4);
     if (tjDecompress2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), pixels.data(),
                       header.width, 0, header.height, TJPF_CMYK, 0) != 0) {
-      TurboFail(handles.decompress);
+      handles.Fail(handles.decompress);
     }
     if (tjCompress2(handles.compress, pixels.data(), header.width, 0, header.height, TJPF_CMYK, &out, &outSize,
                     header.subsampling, Quality(quality), 0) != 0) {
-      TurboFail(handles.compress);
+      handles.Fail(handles.compress);
     }
     return TakeJpeg(out, outSize);
   }
   // Through the YUV planes: no colour conversion either way, and the picture keeps its subsampling.
   // Left uninitialised: the decoder writes every byte of it.
-  const auto planes = std::make_unique_for_overwrite<unsigned char[]>(
-      tjBufSizeYUV2(header.width, 1, header.height, header.subsampling));
+  const auto planes = std::make_unique_for_overwrite<unsigned char[]>(PlaneBytes(header));
   if (tjDecompressToYUV2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), planes.get(),
                          header.width, 1, header.height, kRecompressFlags) != 0) {
-    TurboFail(handles.decompress);
+    handles.Fail(handles.decompress);
   }
   if (tjCompressFromYUV(handles.compress, planes.get(), header.width, 1, header.height, header.subsampling, &out,
                         &outSize, Quality(quality), kRecompressFlags) != 0) {
-    TurboFail(handles.compress);
+    handles.Fail(handles.compress);
   }
   return TakeJpeg(out, outSize);
 }
 
 Picture DecodeJpeg(std::string_view jpeg) {
   TurboHandles& handles = Handles();
-  const JpegHeader header = ReadHeader(handles.decompress, jpeg);
+  const JpegHeader header = ReadHeader(handles, jpeg);
   Picture picture{header.width, header.height, header.colorspace == TJCS_GRAY ? 1 : 3, {}};
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * picture.channels);
   if (tjDecompress2(handles.decompress, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), picture.pixels.data(),
                     picture.width, 0, picture.height, picture.channels == 1 ? TJPF_GRAY : TJPF_RGB, 0) != 0) {
-    TurboFail(handles.decompress);
+    handles.Fail(handles.decompress);
   }
   return picture;
 }
@@ -125,7 +144,7 @@ std::string EncodeJpeg(const Picture& picture, int quality) {
   unsigned long outSize = 0;
   if (tjCompress2(handles.compress, picture.pixels.data(), picture.width, 0, picture.height, format, &out, &outSize,
                   picture.channels == 1 ? TJSAMP_GRAY : TJSAMP_420, Quality(quality), 0) != 0) {
-    TurboFail(handles.compress);
+    handles.Fail(handles.compress);
   }
   return TakeJpeg(out, outSize);
 }

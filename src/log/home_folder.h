@@ -2,6 +2,8 @@
 // The server's home folder: the folder of the running executable unless start-up chose another one
 // (`--home DIR`). It holds the configuration file, LOG/, Imagem_Mobile/ and Relatorio/.
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace synclog {
 
@@ -12,5 +14,10 @@ std::filesystem::path ExecutableFolder();
 // runs; read from anywhere afterwards.
 const std::filesystem::path& HomeFolder();
 void SetHomeFolder(std::filesystem::path folder);
+
+// The text with every path under the home folder written relative to it ("<home>/Imagem_Mobile/7"
+// becomes "Imagem_Mobile/7", the home folder itself "."): what an answer to a device may show of the
+// server's disk. The log keeps the full paths.
+std::string RelativeToHome(std::string_view text);
 
 }  // namespace synclog

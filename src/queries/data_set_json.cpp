@@ -24,7 +24,8 @@ void AppendType(const db::Column& column, bool binary, std::string& out) {
   }
   if (binary) {
     out += ",\"DataType\":\"Blob\"";
-  } else if (column.size == 0 || column.size > 32767) {
+  } else if (column.IsLongText() || column.size == 0 || column.size > 32767) {
+    // The driver's long text types have no bound whatever size it reports (8190 for PostgreSQL's text).
     out += ",\"DataType\":\"WideMemo\"";
   } else {
     out += ",\"DataType\":\"WideString\",\"Size\":" + std::to_string(column.size);

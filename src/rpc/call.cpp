@@ -2,8 +2,35 @@
 
 namespace rpc {
 
+namespace {
+
+// Whether valid JSON text holds a NUL character in a string. A NUL can only be written as the escape
+// "\u0000", and a backslash only appears in a string, where it starts an escape.
+bool JsonHoldsNul(std::string_view json) {
+  for (std::size_t i = json.find('\\'); i != std::string_view::npos; i = json.find('\\', i + 2)) {
+    if (json.substr(i + 1, 5) == "u0000") return true;
+  }
+  return false;
+}
+
+bool HoldsNul(const ArgValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return text->find('\0') != std::string::npos;
+  if (const auto* json = std::get_if<JsonText>(&value))
+    return json->text.find('\0') != std::string::npos || JsonHoldsNul(json->text);
+  return false;
+}
+
+}  // namespace
+
 Call::Call(const MethodSpec& method, std::vector<ArgValue> values) : method_(&method), values_(std::move(values)) {
   if (values_.size() != method.args.size()) throw std::logic_error("argument count differs from the signature");
+  // A NUL ends a text at the C interfaces below (file paths, the database driver): what ran would not
+  // be what was sent. Refused before the method runs.
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (HoldsNul(values_[i]))
+      throw CallError("Parâmetro " + method.args[i].name +
+                      " inválido: contém o caractere nulo (\\0), que não é aceito.");
+  }
 }
 
 bool Call::Has(std::string_view name) const {

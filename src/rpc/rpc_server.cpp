@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "log/home_folder.h"
 #include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/http_connection.h"
@@ -124,14 +125,15 @@ Reply Answered(const Call& call, Result& result, const CallOptions& options) {
   return {200, EncodeResult(call, result, options.style)};
 }
 
-// The answer of a call whose binding or body threw.
+// The answer of a call whose binding or body threw. A device is shown no more of the server's disk
+// than the paths under the home folder, relative to it.
 Reply Failed(std::exception_ptr error, const CallOptions& options) {
   try {
     std::rethrow_exception(error);
   } catch (const Unavailable& e) {
     return {503, EncodeMessage("error", e.what(), options.style)};
   } catch (const std::exception& e) {
-    return {500, EncodeMessage("error", e.what(), options.style)};
+    return {500, EncodeMessage("error", synclog::RelativeToHome(e.what()), options.style)};
   } catch (...) {
     return {500, EncodeMessage("error", "Erro desconhecido.", options.style)};
   }

@@ -168,6 +168,23 @@ TEST_F(QueryTest, ValuesLongerThanTheDescribedSizeArriveWhole) {
   }
 }
 
+TEST_F(QueryTest, NumbersLongerThanAnyBufferArriveWhole) {
+  const std::string big = std::string(300, '9') + "." + std::string(20, '1');
+  const std::string sql =
+      "SELECT g, (repeat('9', 300) || '.' || repeat('1', 20))::numeric * CASE g WHEN 1 THEN 1 WHEN 2 THEN -1 END AS n,"
+      " 12.5 AS small";
+  // Fetched in blocks of bound rows, and cell by cell beside a long text column.
+  for (const std::string& extra : {std::string(), std::string(", repeat('x', 9000)::text AS t")}) {
+    db::Query q(*conn_);
+    q.Open(sql + extra + " FROM generate_series(1, 3) g ORDER BY g", {}, db::Sql::kNative);
+    ASSERT_EQ(q.rowCount(), 3u);
+    EXPECT_EQ(q.row(0)["N"].number(), big) << extra;
+    EXPECT_EQ(q.row(1)["N"].number(), "-" + big) << extra;
+    EXPECT_TRUE(q.row(2)["N"].isNull()) << extra;
+    EXPECT_EQ(q.row(1)["SMALL"].number(), "12.5") << extra;
+  }
+}
+
 TEST_F(QueryTest, BinaryColumnsArriveAsBytes) {
   erp_->Exec("UPDATE empresa SET logotipo = NULL; INSERT INTO empresa (id, logotipo) VALUES (1, '\\x00ff10'::bytea)");
   db::Query q(*conn_);

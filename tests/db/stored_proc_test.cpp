@@ -121,6 +121,19 @@ TEST_F(StoredProcTest, UnpackagedProcedureLivesInTheErpSchema) {
   EXPECT_EQ(p.Get(1).text(), "recebi 7 e algo");
 }
 
+TEST_F(StoredProcTest, AnOutputNumberLongerThanItsBufferFailsInsteadOfBeingCut) {
+  erp_->Exec(
+      "CREATE PROCEDURE pck_teste.p_numero(p_digitos numeric, OUT p_n numeric) LANGUAGE plpgsql AS"
+      " $$ BEGIN p_n := repeat('9', p_digitos::integer)::numeric; END; $$");
+  db::StoredProc p(*conn_);
+  p.Prepare("PCK_TESTE.P_NUMERO");
+  p.SetInteger(0, 120);
+  p.Execute();
+  EXPECT_EQ(p.Get(1).number(), std::string(120, '9'));
+  p.SetInteger(0, 400);
+  EXPECT_THROW(p.Execute(), db::Error);
+}
+
 TEST_F(StoredProcTest, ProcedureWithoutParameters) {
   db::StoredProc p(*conn_);
   p.Prepare("PCK_TESTE.P_VAZIA");

@@ -73,12 +73,8 @@ class StagedUpload : public ::testing::Test {
     auto quote = [](const std::string& text) {
       std::string out = "\"";
       for (char c : text) {
-        if (c == '\0')
-          out += "\\u0000";
-        else if (c == '"' || c == '\\')
-          out += std::string("\\") + c;
-        else
-          out += c;
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
       }
       return out + "\"";
     };
@@ -139,17 +135,20 @@ TEST_F(StagedUpload, NamePartsThatAreNotPlainNamesWriteNothing) {
   const struct {
     std::string codigo, tipo;
   } refused[] = {
-      {"..", "Fotos"},                    // climbing out
-      {"/tmp/x", "Fotos"},                // an absolute path
-      {std::string("2\0x", 3), "Fotos"},  // a NUL
-      {"2", "sair"},                      // a symlink out of the folder, after the signature was staged
-      {"2", ".."},
-      {"2", "C:\\Windows"},
-      {"1", std::string(200, 'x')},  // too long
+      {"..", "Fotos"},      // climbing out
+      {"/tmp/x", "Fotos"},  // an absolute path
+      {"2", "sair"},        // a symlink out of the folder, after the signature was staged
+      {"2", ".."},         {"2", "C:\\Windows"}, {"1", std::string(200, 'x')},  // too long
   };
   for (const auto& c : refused) {
     EXPECT_EQ(Upload(c.codigo, c.tipo, "novo", "novo", false), kFalse) << c.codigo << " " << c.tipo;
   }
+  // A NUL is refused before the upload runs at all.
+  const rpctest::HttpReply nul = client_->Request(
+      "POST", "/datasnap/rest/TServerMethods1/%22SincronizarApropriacao%22/",
+      R"({"codigo":"2\u0000x","tipo":"Fotos","assinatura":"bm92bw==","foto":"bm92bw==","falhar":false})");
+  EXPECT_EQ(nul.status, 500);
+  EXPECT_NE(nul.body.find("caractere nulo"), std::string::npos) << nul.body;
   EXPECT_EQ(Files(), before);
   EXPECT_TRUE(fs::is_empty(outside_.path()));
   EXPECT_EQ(Rows(), 1);

@@ -136,6 +136,36 @@ TEST_F(Frame, AnswerReadsBackIntoTheStatementsColumnsAndRows) {
   EXPECT_TRUE(empty.dataSet.rows.empty());
 }
 
+TEST_F(Frame, TextWithoutABoundIsAMemoHoweverLong) {
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) longText += "ç";
+  server_->erp().Exec("CREATE TABLE nota_longa (texto TEXT); INSERT INTO nota_longa VALUES (repeat('ç', 40000))");
+  Answer answer = RetornaSelect(*client_, "QUALQUER",
+                                "SELECT N.TEXTO, 'curto' CURTO, V.NO_CLIENTE FROM NOTA_LONGA N,"
+                                " V_AGENDAMENTO_MOBILE V WHERE V.CD_AGENDAMENTO = 1");
+  ASSERT_EQ(answer.status, 200) << answer.body.substr(0, 500);
+  const queriestest::DataSet& set = answer.dataSet;
+  ASSERT_EQ(set.columns.size(), 3u);
+  EXPECT_EQ(set.columns[0].dataType, "WideMemo");
+  EXPECT_EQ(set.columns[2].dataType, "WideString");
+  ASSERT_EQ(set.rows.size(), 1u);
+  EXPECT_EQ(set.rows[0][0], longText);
+}
+
+TEST_F(Frame, FreeStatementsRunWithoutTheRightsOfADatabaseSuperuser) {
+  Answer role = RetornaSelect(*client_, "QUALQUER",
+                              "SELECT CASE WHEN ROLSUPER THEN 'S' ELSE 'N' END SUPER FROM PG_ROLES WHERE ROLNAME = '" +
+                                  server_->erp().settings().user + "'");
+  ASSERT_EQ(role.status, 200) << role.body;
+  EXPECT_EQ(role.dataSet.Column("SUPER"), (std::vector<std::string>{"N"}));
+  for (const char* statement :
+       {"SELECT PG_READ_FILE('/etc/hostname') X FROM DUAL", "SELECT PG_LS_DIR('/') X FROM DUAL"}) {
+    Answer answer = RetornaSelect(*client_, "QUALQUER", statement);
+    EXPECT_EQ(answer.status, 500) << statement << ": " << answer.body;
+    EXPECT_NE(answer.body.find("permission denied"), std::string::npos) << answer.body;
+  }
+}
+
 TEST_F(Frame, AsciiAnswerEscapesEveryCharacterAboveAscii) {
   rpctest::HttpReply reply = client_->Get(
       rpctest::RestPath("RetornaSelect", {"X", "SELECT 'Ação' TEXTO FROM DUAL", "NULL", "NULL", "NULL", "NULL"}) +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -172,6 +173,51 @@ TEST(Hardening, ARemoteTextIsOneLogLineOfBoundedLength) {
   for (char c : log) lines += c == '\n';
   EXPECT_EQ(log.find('\r'), log.find("\r\n"));
   EXPECT_EQ(std::count(log.begin(), log.end(), '\r'), static_cast<std::ptrdiff_t>(lines));
+}
+
+TEST(Hardening, ANulCharacterInAnyInputIsRefusedBeforeTheMethodRuns) {
+  TestServer server({{}, rpctest::RegisterProbeMethods});
+  const std::filesystem::path kept = server.home() / "LOG" / "guardado.txt";
+  testsupport::WriteFile(kept, "x");
+  testsupport::WriteFile(server.home() / "Imagem_Mobile" / "1" / "p.jpg", "x");
+  HttpClient http(server.http());
+  const auto refused = [](const std::string& body) { return body.find("caractere nulo") != std::string::npos; };
+  // Cut at the NUL, this path would name the operator's folder.
+  rpctest::HttpReply reply = http.Get(RestPath("RemoveArquivo", {std::string("Imagem_Mobile/1\0/../../LOG", 26)}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_TRUE(refused(reply.body)) << reply.body;
+  EXPECT_NE(reply.body.find("vCaminho"), std::string::npos) << reply.body;
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(server.home() / "Imagem_Mobile" / "1" / "p.jpg"));
+  // A JSON text value anywhere in a body, in the path, and over TCP.
+  const std::string pedido = "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/";
+  const std::string remark = R"({"fields":{"FListaPedido":[{"fields":{"FObservacao":"fim\u0000 cortado"}}]}})";
+  reply = http.Request("POST", pedido, remark);
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_TRUE(refused(reply.body)) << reply.body;
+  reply = http.Get(pedido + rpctest::PercentEncode(remark));
+  EXPECT_TRUE(refused(reply.body)) << reply.body;
+  TcpClient tcp(server.tcp());
+  const std::optional<std::string> answer =
+      tcp.Call(R"({"method":"TServerMethods1.EchoString","params":["a\u0000b"]})");
+  ASSERT_TRUE(IsError(answer));
+  EXPECT_TRUE(refused(*answer)) << *answer;
+  // A backslash followed by the text "u0000" is no NUL.
+  EXPECT_EQ(tcp.Call(R"({"method":"TServerMethods1.EchoString","params":["a\\u0000"]})"), R"({"result":["a\\u0000"]})");
+  EXPECT_EQ(http.Request("POST", pedido, R"({"FObservacao":"c:\\u0000"})").status, 200);
+}
+
+TEST(Hardening, ErrorsShowDevicesPathsRelativeToTheHomeFolder) {
+  TestServer server({{}, rpctest::RegisterProbeMethods});
+  const std::string home = server.home().string();
+  HttpClient http(server.http());
+  rpctest::HttpReply reply =
+      http.Get(RestPath("F_Gera_Lote", {"Pasta de imagens fora de " + home + "/Imagem_Mobile: 7"}));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(reply.body, R"({"error":"falha de teste: Pasta de imagens fora de Imagem_Mobile: 7"})");
+  TcpClient tcp(server.tcp());
+  EXPECT_EQ(tcp.Call(R"({"method":"TServerMethods1.F_Gera_Lote","params":[")" + home + R"("]})"),
+            R"({"error":"falha de teste: ."})");
 }
 
 TestServer ProbeServerWith(std::function<void(rpc::RpcSettings&)> settings) {
