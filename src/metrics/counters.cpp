@@ -29,6 +29,7 @@ struct Store {
   std::array<MinuteSlot, kMinutesKept> minutes;
   Counter sessionsCreated{0};
   Counter sessionsExpired{0};
+  Counter sessionsEvicted{0};
   std::atomic<std::int64_t> databaseConnections{0};
   Counter databaseErrors{0};
   Counter bytesIn{0};
@@ -113,6 +114,9 @@ void CountSessionCreated() {
 void CountSessionsExpired(std::size_t sessions) {
   if (CountingEnabled()) TheStore().sessionsExpired.fetch_add(sessions, kRelaxed);
 }
+void CountSessionEvicted() {
+  if (CountingEnabled()) TheStore().sessionsEvicted.fetch_add(1, kRelaxed);
+}
 // Open connections are counted even with counting off: a gauge that missed a connect would be
 // wrong for good once counting came back.
 void CountDatabaseConnection(int delta) { TheStore().databaseConnections.fetch_add(delta, kRelaxed); }
@@ -145,6 +149,7 @@ Figures ReadFigures() {
   }
   figures.sessionsCreated = store.sessionsCreated.load(kRelaxed);
   figures.sessionsExpired = store.sessionsExpired.load(kRelaxed);
+  figures.sessionsEvicted = store.sessionsEvicted.load(kRelaxed);
   figures.databaseConnections = store.databaseConnections.load(kRelaxed);
   figures.databaseErrors = store.databaseErrors.load(kRelaxed);
   figures.bytesIn = store.bytesIn.load(kRelaxed);

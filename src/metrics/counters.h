@@ -36,6 +36,7 @@ void CountCall(std::size_t methodIndex, Outcome outcome, std::chrono::nanosecond
 void RecordError(std::string_view method, std::string_view message);
 void CountSessionCreated();
 void CountSessionsExpired(std::size_t sessions);
+void CountSessionEvicted();
 void CountDatabaseConnection(int delta);  // +1 connected, -1 disconnected
 void CountDatabaseError();
 void CountBytesIn(std::size_t bytes);
@@ -61,6 +62,7 @@ struct Figures {
   std::vector<MethodFigures> methods;  // only methods called at least once, by index
   std::uint64_t sessionsCreated = 0;
   std::uint64_t sessionsExpired = 0;
+  std::uint64_t sessionsEvicted = 0;  // idle sessions ended to make room at a session limit
   std::int64_t databaseConnections = 0;
   std::uint64_t databaseErrors = 0;
   std::uint64_t bytesIn = 0;

@@ -179,6 +179,8 @@ std::string RenderStatus(const StatusView& view) {
   out += "</table></section>";
 
   out += "<section id=\"sessoes\"><h2>Sessões abertas (" + std::to_string(view.sessions.size()) + ")</h2>";
+  out += "<p id=\"encerradas-por-limite\">Sessões ociosas encerradas por limite de sessões: " +
+         std::to_string(view.figures.sessionsEvicted) + "</p>";
   if (view.sessions.empty()) {
     out += "<p class=\"vazio\">Nenhuma sessão aberta.</p>";
   } else {

@@ -143,6 +143,13 @@ Reply SessionClosed(const CallOptions& options) {
   return {403, EncodeMessage("SessionExpired", "Sessão encerrada.", options.style)};
 }
 
+// The end of a call's unit of work, on the session's strand; the session table learns whether the
+// module keeps a transaction open, before the call stops counting as in flight.
+void EndCall(Session& session, bool failed) {
+  session.module->EndCall(failed);
+  session.inTransaction.store(session.module->InTransaction());
+}
+
 }  // namespace
 
 void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpec& method, std::function<Call()> bind,
@@ -193,7 +200,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
       }
       // The unit of work of the call ends here, before the session's next call can start (for a
       // produced answer, once it has been written).
-      if (session->module && !reply.produce) session->module->EndCall(failed);
+      if (session->module && !reply.produce) EndCall(*session, failed);
     }
     sessions_.Touch(*session);
     const bool streamed = static_cast<bool>(reply.produce);
@@ -204,7 +211,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
     done(std::move(reply));
     if (streamed) {
       result = Result{};  // releases what the producer held: its cursor, its transaction
-      session->module->EndCall(!produced);
+      EndCall(*session, !produced);
       Count(&call->method(), produced ? 200 : 500, "Resposta interrompida.", started);
       sessions_.Touch(*session);
       session->inFlight.fetch_sub(1);

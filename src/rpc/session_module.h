@@ -16,6 +16,9 @@ class SessionModule {
   // Runs on the session's strand when the session has had no call for a while: a module gives back
   // what it can take again at its next call (its database connection, when no transaction is open).
   virtual void ReleaseIdle() noexcept {}
+  // Runs on the session's strand after EndCall: whether the module keeps a database transaction open
+  // until a later call. Such a session is never ended to make room for another.
+  virtual bool InTransaction() const noexcept { return false; }
   // Runs on any thread while a call may be running on the strand: cancels what the call waits for in
   // the database (at shutdown, once the drain time is over).
   virtual void CancelRunning() noexcept {}

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "log/monthly_log.h"
 #include "metrics/counters.h"
 #include "rpc/worker_pool.h"
 
@@ -27,17 +28,64 @@ SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::si
 std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
   auto session = std::make_shared<Session>(NewSessionId(), std::make_unique<SessionStrand>(workers_), expires, address);
   Touch(*session);
-  std::lock_guard lock(mutex_);
-  if (sessions_.size() >= maxSessions_) return nullptr;
-  std::size_t& mine = perAddress_[address];
-  if (mine >= maxPerAddress_) return nullptr;
-  ++mine;
-  sessions_.emplace(session->id(), session);
+  std::shared_ptr<Session> evicted;
+  {
+    std::lock_guard lock(mutex_);
+    const auto mine = perAddress_.find(address);
+    const bool addressFull = (mine == perAddress_.end() ? 0 : mine->second) >= maxPerAddress_;
+    if (addressFull || sessions_.size() >= maxSessions_) {
+      // The address's own sessions first (which makes room in the table as well): a client that
+      // floods the server recycles its own sessions, not those of the other clients.
+      auto victim = EvictionCandidate(&address);
+      if (victim == sessions_.end() && !addressFull) victim = EvictionCandidate(nullptr);
+      if (victim == sessions_.end()) return nullptr;
+      evicted = victim->second;
+      Forget(victim);
+      ++evicted_;
+      ++evictionsUnlogged_;
+    }
+    ++perAddress_[address];
+    sessions_.emplace(session->id(), session);
+  }
   metrics::CountSessionCreated();
+  if (evicted) {
+    metrics::CountSessionEvicted();
+    DestroyModule(evicted);
+  }
   return session;
 }
 
-void SessionTable::Forget(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it) {
+SessionTable::Map::iterator SessionTable::EvictionCandidate(const std::string* address) {
+  // Least recently used first, and a session its client never came back to before any other.
+  auto best = sessions_.end();
+  std::pair<bool, SteadyClock::rep> bestKey{};
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    const Session& session = *it->second;
+    if (address != nullptr && session.address() != *address) continue;
+    if (!session.expires() || session.inFlight.load() > 0 || session.inTransaction.load() || session.closed.load())
+      continue;
+    const std::pair<bool, SteadyClock::rep> key{session.reused.load(), session.lastActivity.load()};
+    if (best == sessions_.end() || key < bestKey) {
+      best = it;
+      bestKey = key;
+    }
+  }
+  return best;
+}
+
+void SessionTable::LogEvictions(SteadyClock::time_point now) {
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (evictionsUnlogged_ == 0 || (lastEvictionLine_ && now - *lastEvictionLine_ < kEvictionLogInterval)) return;
+    count = evictionsUnlogged_;
+    evictionsUnlogged_ = 0;
+    lastEvictionLine_ = now;
+  }
+  synclog::P_Gera_Log("Sessões encerradas por limite: " + std::to_string(count) + " nos últimos 60 s");
+}
+
+void SessionTable::Forget(Map::iterator it) {
   auto count = perAddress_.find(it->second->address());
   if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
   sessions_.erase(it);
@@ -53,6 +101,7 @@ std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
     session = it->second;
     if (!Idle(*session, SteadyClock::now(), timeout_)) {
       Touch(*session);
+      session->reused.store(true);
       return session;
     }
     Forget(it);
@@ -100,6 +149,7 @@ std::size_t SessionTable::ExpireIdle() {
     });
   }
   metrics::CountSessionsExpired(expired.size());
+  LogEvictions(SteadyClock::now());
   return expired.size();
 }
 

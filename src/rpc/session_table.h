@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,10 @@ class Session {
   std::atomic<bool> released{false};
   // The name of the method last called (a catalogue entry's), for the status page; nullptr before.
   std::atomic<const char*> lastMethod{nullptr};
+  // Found again by its id after the call that created it (a client that keeps its session).
+  std::atomic<bool> reused{false};
+  // Its module kept a database transaction open after its last call (set on the strand).
+  std::atomic<bool> inTransaction{false};
   const SteadyClock::time_point created = SteadyClock::now();
 
  private:
@@ -56,8 +61,12 @@ class SessionTable {
   SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
                std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter);
 
-  // A new session of the client at address, or nullptr when the table or that address's share is
-  // full. HTTP sessions expire after inactivity; a TCP session lives as long as its connection.
+  // A new session of the client at address. At a limit (the table's, or that address's share) an
+  // idle HTTP session is ended to make room: the least recently used of the address's own, or at the
+  // table's limit, when the address has none, of the whole table; sessions never used after their
+  // first call go before the others. nullptr when every session of the scope is busy (a call running
+  // or an answer being sent, a transaction open, or a TCP connection's). HTTP sessions expire after
+  // inactivity; a TCP session lives as long as its connection.
   std::shared_ptr<Session> Create(bool expires, const std::string& address);
 
   // The live session with this id (and marks it active), or nullptr when unknown or expired.
@@ -67,7 +76,8 @@ class SessionTable {
   void Close(const std::shared_ptr<Session>& session);
 
   // Closes the sessions idle for longer than the timeout, and asks the modules of sessions idle for
-  // longer than the release time to give back what they hold; returns how many sessions closed.
+  // longer than the release time to give back what they hold; returns how many sessions closed. Also
+  // writes the log line of the sessions ended at a limit, at most one a minute.
   std::size_t ExpireIdle();
 
   // Closes every session (shutdown).
@@ -84,12 +94,23 @@ class SessionTable {
   std::chrono::milliseconds timeout() const { return timeout_; }
   // How many sessions have closed since the table was made.
   std::size_t closedCount() const { return forgotten_.load(); }
+  // How many idle sessions were ended to make room at a limit since the table was made.
+  std::size_t evictedCount() const { return evicted_.load(); }
+
+  // Minimum time between two log lines of sessions ended at a limit.
+  static constexpr std::chrono::seconds kEvictionLogInterval{60};
 
  private:
+  using Map = std::unordered_map<std::string, std::shared_ptr<Session>>;
+  // With mutex_ held: the session to end to make room in the scope (one address, or the whole table
+  // when address is null), or end() when every session of it is busy.
+  Map::iterator EvictionCandidate(const std::string* address);
+  void LogEvictions(SteadyClock::time_point now);
+
   bool Idle(const Session& session, SteadyClock::time_point now, std::chrono::milliseconds after) const;
   void DestroyModule(const std::shared_ptr<Session>& session);
   // With mutex_ held.
-  void Forget(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it);
+  void Forget(Map::iterator it);
 
   WorkerPool& workers_;
   const std::size_t maxSessions_;
@@ -97,9 +118,13 @@ class SessionTable {
   const std::chrono::milliseconds timeout_;
   const std::chrono::milliseconds releaseAfter_;
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+  Map sessions_;
   std::unordered_map<std::string, std::size_t> perAddress_;
   std::atomic<std::size_t> forgotten_{0};
+  std::atomic<std::size_t> evicted_{0};
+  // The evictions not yet in the log and when the last line was written (with mutex_ held).
+  std::size_t evictionsUnlogged_ = 0;
+  std::optional<SteadyClock::time_point> lastEvictionLine_;
 };
 
 // A new unguessable session id (128 random bits as hex).

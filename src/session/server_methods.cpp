@@ -111,6 +111,8 @@ void TServerMethods1::EndCall(bool failed) noexcept {
   }
 }
 
+bool TServerMethods1::InTransaction() const noexcept { return connection_.connected() && connection_.inTransaction(); }
+
 void TServerMethods1::ReleaseIdle() noexcept {
   if (connection_.connected() && connection_.inTransaction()) return;
   Disconnect();

@@ -87,6 +87,7 @@ class TServerMethods1 final : public rpc::SessionModule {
 
   // Gives the connection back while the session rests, unless a transaction is open.
   void ReleaseIdle() noexcept override;
+  bool InTransaction() const noexcept override;
   void CancelRunning() noexcept override { connection_.CancelRunning(); }
 
   // The module's shared queries on the session's connection; they keep their state between calls.

@@ -192,6 +192,7 @@ TEST(OpsMetrics, ParseAsPrometheusTextAndCountersMoveByTheCallsMade) {
       {"sync_call_duration_seconds_count{method=F_Gera_Lote}", 1},
       {"sync_sessions_created_total{}", 1},
       {"sync_sessions_expired_total{}", 0},
+      {"sync_sessions_evicted_total{}", 0},
   };
   for (const auto& counter : counters) EXPECT_EQ(delta(after, counter.key), counter.moved) << counter.key;
   EXPECT_EQ(after.at("sync_sessions_open{}"), 1);
@@ -271,8 +272,9 @@ TEST(OpsStatus, LoadsInAHeadlessBrowserWithEverySection) {
   int status = 0;
   const std::string dom = RunCommand(chromium + "--dump-dom " + url + " 2>/dev/null", status);
   ASSERT_EQ(status, 0) << dom;
-  for (const char* section : {"id=\"servidor\"", "id=\"banco\"", "id=\"sessoes\"", "id=\"chamadas\"", "id=\"lentos\"",
-                              "id=\"erros\"", "id=\"log\"", "<svg id=\"grafico\"", "http-equiv=\"refresh\""})
+  for (const char* section :
+       {"id=\"servidor\"", "id=\"banco\"", "id=\"sessoes\"", "id=\"chamadas\"", "id=\"lentos\"", "id=\"erros\"",
+        "id=\"log\"", "id=\"encerradas-por-limite\"", "<svg id=\"grafico\"", "http-equiv=\"refresh\""})
     EXPECT_NE(dom.find(section), std::string::npos) << section;
   for (const char* shown : {kVersion, "class=\"ok\">alcançável", "PostgreSQL", "postgres", "EchoString", "F_Gera_Lote",
                             "&lt;i&gt;P9&lt;/i&gt;", "linha com &lt;b&gt;marcação&lt;/b&gt; &amp; Pwd=***;"})

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "db/query.h"
+#include "metrics/counters.h"
 #include "probe_methods.h"
 #include "rpc/auth_failures.h"
 #include "rpc_client.h"
@@ -220,6 +222,8 @@ TEST(Hardening, ErrorsShowDevicesPathsRelativeToTheHomeFolder) {
             R"({"error":"falha de teste: ."})");
 }
 
+int StatementsSleeping(TestServer& server);
+
 TestServer ProbeServerWith(std::function<void(rpc::RpcSettings&)> settings) {
   return TestServer({std::move(settings), rpctest::RegisterProbeMethods});
 }
@@ -272,21 +276,108 @@ TEST(Hardening, IdleSessionsGiveTheirConnectionBackUnlessATransactionIsOpen) {
   EXPECT_NE(again.body, firstPid);
 }
 
-TEST(Hardening, SessionsPerClientAddressAreCapped) {
-  TestServer server = WithSettings([](rpc::RpcSettings& s) { s.maxSessionsPerAddress = 3; });
-  std::vector<std::unique_ptr<HttpClient>> clients;
-  for (int i = 0; i < 3; ++i) {
-    clients.push_back(std::make_unique<HttpClient>(server.http()));
-    EXPECT_EQ(clients.back()->Get(RestPath("EchoString", {"x"})).status, 200);
+// Sessions for clients that never send their session id back, as a curl loop or a restarted app does.
+TEST(Hardening, ClientsThatDropTheirSessionsReuseTheirAddressShareAndKeepTheSessionsInUse) {
+  rpctest::TestServerOptions options;
+  options.withDatabase = false;
+  options.settings = [](rpc::RpcSettings& s) { s.databaseIdleTimeout = std::chrono::milliseconds(200); };
+  TestServer server(std::move(options));
+  ASSERT_EQ(server.server().settings().maxSessionsPerAddress, 250u);
+  const std::uint64_t evictedBefore = metrics::ReadFigures().sessionsEvicted;
+  const std::string echo = RestPath("EchoString", {"x"});
+  HttpClient device(server.http());
+  ASSERT_EQ(device.Get(echo).status, 200);
+  const std::string deviceSession = device.session;
+  HttpClient anonymous(server.http());
+  for (int i = 0; i < 260; ++i) {
+    anonymous.session.clear();
+    ASSERT_EQ(anonymous.Get(echo).status, 200) << i;
+    if (i % 50 == 0) ASSERT_EQ(device.Get(echo).status, 200) << i;
   }
-  HttpClient extra(server.http());
-  EXPECT_EQ(extra.Get(RestPath("EchoString", {"x"})).status, 503);
+  // The device's session, used now and then, outlived hundreds of sessions used once.
+  EXPECT_EQ(device.Get(echo).status, 200);
+  EXPECT_EQ(device.session, deviceSession);
+  EXPECT_EQ(server.server().sessions().size(), 250u);
+  EXPECT_EQ(server.server().sessions().evictedCount(), 11u);
+  EXPECT_EQ(metrics::ReadFigures().sessionsEvicted - evictedBefore, 11u);
+  // An ended session answers as an expired one does.
+  anonymous.session.clear();
+  ASSERT_EQ(anonymous.Get(echo).status, 200);
+  const std::string ended = anonymous.session;
+  for (int i = 0; i < 250; ++i) {
+    anonymous.session.clear();
+    ASSERT_EQ(anonymous.Get(echo).status, 200);
+  }
+  anonymous.session = ended;
+  EXPECT_EQ(anonymous.Get(echo).status, 403);
+  EXPECT_EQ(server.server().sessions().evictedCount(), 262u);
+  // The log says so once a minute at most: one line, written by the sweep, however many were ended.
+  const std::regex line("Sessões encerradas por limite: ([0-9]+) nos últimos 60 s");
+  ASSERT_TRUE(rpctest::Eventually([&] {
+    const std::string log = server.Log();
+    return std::regex_search(log, line);
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several sweeps more
+  const std::string log = server.Log();
+  const std::vector<std::smatch> lines(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator());
+  ASSERT_EQ(lines.size(), 1u);
+  const int count = std::stoi(lines[0][1].str());
+  EXPECT_GE(count, 1);
+  EXPECT_LE(count, 262);
+}
+
+TEST(Hardening, SessionsWithACallRunningOrATransactionOpenAreNeverEnded) {
+  TestServer server = ProbeServerWith([](rpc::RpcSettings& s) { s.maxSessionsPerAddress = 2; });
+  server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
+  HttpClient transaction(server.http()), running(server.http()), newcomer(server.http());
+  ASSERT_EQ(transaction.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
+  ASSERT_EQ(running.Get(RestPath("EchoString", {"x"})).status, 200);
+  std::thread call([&] { EXPECT_EQ(running.Get(RestPath("SolicitaFechamentoRestaurante", {"1", "2"})).status, 200); });
+  ASSERT_TRUE(rpctest::Eventually([&] { return StatementsSleeping(server) == 1; }));
+  rpctest::HttpReply refused = newcomer.Get(RestPath("EchoString", {"x"}));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_NE(refused.body.find("Limite de sessões atingido"), std::string::npos) << refused.body;
   TcpClient tcp(server.tcp());
   EXPECT_TRUE(IsError(tcp.Call(kEcho)));
-  // The sessions that exist keep working; a closed one frees its place.
-  EXPECT_EQ(clients[0]->Get(RestPath("EchoString", {"y"})).status, 200);
-  EXPECT_EQ(clients[0]->Get("/datasnap/rest/DSAdmin/CloseSession/").status, 200);
-  EXPECT_EQ(extra.Get(RestPath("EchoString", {"x"})).status, 200);
+  call.join();
+  // Once its call is over, the session that ran it is the one ended.
+  EXPECT_EQ(newcomer.Get(RestPath("EchoString", {"x"})).status, 200);
+  EXPECT_EQ(running.Get(RestPath("EchoString", {"x"})).status, 403);
+  EXPECT_EQ(transaction.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}")
+      << "the open transaction is still there";
+}
+
+TEST(Hardening, AFloodFromOneAddressLeavesTheSessionsOfAnotherAlone) {
+  rpctest::TestServerOptions options;
+  options.withDatabase = false;
+  // The table fills before the flooding address reaches its own share.
+  options.settings = [](rpc::RpcSettings& s) {
+    s.maxSessions = 6;
+    s.maxSessionsPerAddress = 5;
+  };
+  TestServer server(std::move(options));
+  const std::string echo = RestPath("EchoString", {"x"});
+  std::vector<std::unique_ptr<HttpClient>> others;
+  for (int i = 0; i < 3; ++i) {
+    others.push_back(std::make_unique<HttpClient>(server.http()));
+    others.back()->ConnectFrom("127.0.0.2");
+    ASSERT_EQ(others.back()->Get(echo).status, 200);
+  }
+  HttpClient flood(server.http());
+  for (int i = 0; i < 40; ++i) {
+    flood.session.clear();
+    ASSERT_EQ(flood.Get(echo).status, 200) << i;
+  }
+  for (auto& other : others) {
+    const std::string session = other->session;
+    EXPECT_EQ(other->Get(echo).status, 200);
+    EXPECT_EQ(other->session, session);
+  }
+  // A new address at the full table takes the place of the least recently used session.
+  HttpClient third(server.http());
+  third.ConnectFrom("127.0.0.3");
+  EXPECT_EQ(third.Get(echo).status, 200);
+  EXPECT_EQ(server.server().sessions().size(), 6u);
 }
 
 std::string ResultText(const std::string& body) {

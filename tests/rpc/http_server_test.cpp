@@ -232,16 +232,27 @@ TEST(Sessions, ExpireAfterInactivityAndThenAnswer403) {
   EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 200);
 }
 
-TEST(Sessions, RefuseNewSessionsBeyondTheMaximum) {
+TEST(Sessions, AtTheMaximumTheLeastRecentlyUsedIdleSessionMakesRoom) {
   TestServer server([] {
     rpctest::TestServerOptions options;
-    options.settings = [](rpc::RpcSettings& s) { s.maxSessions = 1; };
+    options.settings = [](rpc::RpcSettings& s) { s.maxSessions = 2; };
     return options;
   }());
-  HttpClient first(server.http()), second(server.http());
-  EXPECT_EQ(first.Get(RestPath("EchoString", {"1"})).status, 200);
-  EXPECT_EQ(second.Get(RestPath("EchoString", {"2"})).status, 503);
-  EXPECT_EQ(first.Get(RestPath("EchoString", {"3"})).status, 200);
+  const std::string echo = RestPath("EchoString", {"x"});
+  HttpClient first(server.http()), second(server.http()), third(server.http()), fourth(server.http());
+  EXPECT_EQ(first.Get(echo).status, 200);
+  EXPECT_EQ(second.Get(echo).status, 200);
+  EXPECT_EQ(second.Get(echo).status, 200);
+  // A session used once and never again goes first, though the other was used less recently...
+  EXPECT_EQ(third.Get(echo).status, 200);
+  EXPECT_EQ(first.Get(echo).status, 403);
+  // ...then the least recently used.
+  EXPECT_EQ(second.Get(echo).status, 200);
+  EXPECT_EQ(third.Get(echo).status, 200);
+  EXPECT_EQ(fourth.Get(echo).status, 200);
+  EXPECT_EQ(second.Get(echo).status, 403);
+  EXPECT_EQ(third.Get(echo).status, 200);
+  EXPECT_EQ(server.server().sessions().size(), 2u);
 }
 
 TEST(SessionModule, LogsItsCreationAndServesWithoutADatabase) {

@@ -44,12 +44,19 @@ struct HttpClient::Connection {
   void Connect() {
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     buffer.clear();
+    const auto from = [this](tcp::socket& socket) {
+      if (localAddress.empty()) return;
+      socket.open(tcp::v4());
+      socket.bind(tcp::endpoint(asio::ip::make_address(localAddress), 0));
+    };
     if (tls) {
       secure = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io, *sslContext);
+      from(beast::get_lowest_layer(*secure).socket());
       beast::get_lowest_layer(*secure).connect(endpoint);
       secure->handshake(asio::ssl::stream_base::client);
     } else {
       plain = std::make_unique<beast::tcp_stream>(io);
+      from(plain->socket());
       plain->connect(endpoint);
       plain->socket().set_option(tcp::no_delay(true));
     }
@@ -62,6 +69,7 @@ struct HttpClient::Connection {
 
   std::uint16_t port;
   bool tls;
+  std::string localAddress;
   asio::io_context io;
   std::unique_ptr<asio::ssl::context> sslContext;
   std::unique_ptr<beast::tcp_stream> plain;
@@ -72,6 +80,11 @@ struct HttpClient::Connection {
 HttpClient::HttpClient(std::uint16_t port, bool tls) : connection_(std::make_unique<Connection>(port, tls)) {}
 
 HttpClient::~HttpClient() = default;
+
+void HttpClient::ConnectFrom(const std::string& localAddress) {
+  connection_->localAddress = localAddress;
+  connection_->Drop();
+}
 
 namespace {
 

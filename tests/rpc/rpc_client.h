@@ -39,6 +39,10 @@ class HttpClient {
   // The session of the last reply; sent as Pragma with every request when set.
   std::string session;
 
+  // Connects from this local address from the next request on (another loopback address such as
+  // 127.0.0.2 is another client address to the server).
+  void ConnectFrom(const std::string& localAddress);
+
  private:
   struct Connection;
   std::unique_ptr<Connection> connection_;
