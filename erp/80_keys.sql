@@ -37,3 +37,12 @@ CREATE INDEX itens_contrato_padrao_contrato_ix ON itens_contrato_padrao (cd_cont
 CREATE INDEX cliente_contrato_padrao_ix ON cliente (nreg_contrato_padrao);
 
 CREATE INDEX contato_cliente_ix ON contato (cd_cliente);
+
+-- The order documents' keys, as the ERP has them: a quotation, service control and counter sale by
+-- its code, a budget by its code and version (a new budget is version 1). A document written under a
+-- code already taken fails here as it would on the ERP, instead of two documents sharing the code.
+ALTER TABLE orcamento ALTER COLUMN cd_sequencia SET DEFAULT 1;
+ALTER TABLE cotacao ADD CONSTRAINT cotacao_pk PRIMARY KEY (cd_cotacao);
+ALTER TABLE cotacao_new ADD CONSTRAINT cotacao_new_pk PRIMARY KEY (cd_cotacao);
+ALTER TABLE vendas_balcao ADD CONSTRAINT vendas_balcao_pk PRIMARY KEY (nr_venda);
+ALTER TABLE orcamento ADD CONSTRAINT orcamento_pk PRIMARY KEY (cd_orcamento, cd_sequencia);

@@ -1,6 +1,7 @@
 // The core stand-in ERP objects (erp/00..29): conventions, core functions, access tables.
 #include <gtest/gtest.h>
 
+#include "db/error.h"
 #include "db/query.h"
 #include "tests/support/erp_database.h"
 
@@ -107,6 +108,39 @@ TEST(ErpSchema, AccessTablesExist) {
   EXPECT_EQ(q.row(0).Text("CD_ESTOQUE"), "10");
   EXPECT_EQ(q.row(0).Text("DESCRICAO"), "Vendas");
   EXPECT_EQ(One(*c, "SELECT count(*) FROM parametros"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole schema and the demo data of every domain with the order documents' keys on: the demo
+// loads, the numbering of new documents starts above every code it holds, and a code taken twice
+// fails as it would on the ERP.
+TEST(ErpSchema, DemoDataLoadsUnderTheOrderDocumentsKeysBelowTheirNumbering) {
+  ErpDatabase erp;
+  erp.LoadDemoData();
+  auto c = erp.Connect();
+  EXPECT_EQ(One(*c,
+                "SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint WHERE contype = 'p' AND conname IN"
+                " ('cotacao_pk', 'cotacao_new_pk', 'vendas_balcao_pk', 'orcamento_pk')"),
+            "cotacao_new_pk,cotacao_pk,orcamento_pk,vendas_balcao_pk");
+  const struct {
+    const char* table;
+    const char* key;
+    const char* sequence;
+  } documents[] = {{"cotacao", "cd_cotacao", "seq_cotacao"},
+                   {"cotacao_new", "cd_cotacao", "seq_cotacao"},
+                   {"vendas_balcao", "nr_venda", "seq_venda_balcao"},
+                   {"orcamento", "cd_orcamento", "seq_orcamento"}};
+  for (const auto& d : documents) {
+    EXPECT_EQ(One(*c, std::string("SELECT (SELECT coalesce(max(") + d.key + "), 0) FROM " + d.table +
+                          ") < (SELECT last_value FROM " + d.sequence + ")"),
+              "1")
+        << d.table;
+  }
+  EXPECT_THROW(erp.Exec("INSERT INTO cotacao (cd_cotacao, cd_cliente) VALUES (900, 10)"), db::Error);
+  EXPECT_THROW(erp.Exec("INSERT INTO orcamento (cd_orcamento, cd_cliente) VALUES (7000, 501)"), db::Error);
 }
 
 }  // namespace

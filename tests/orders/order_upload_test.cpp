@@ -45,10 +45,11 @@ TEST_F(OrderUpload, NewQuotationWithTwoProductsAndOneService) {
   UploadAnswer answer = Send({Quotation()});
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.result);
-  EXPECT_EQ(answer.vCodigoRetorno, 1001);
-  EXPECT_EQ(LastUploadLog(), (std::vector<std::string>{"Criando variáveis para receber pedido do mobile...",
-                                                       "Gerando Cotação: 1001", "Cotação: 1001 gerada com sucesso !",
-                                                       "Processo Finalizado.", "----------------------------"}));
+  EXPECT_EQ(answer.vCodigoRetorno, 101001);
+  EXPECT_EQ(LastUploadLog(),
+            (std::vector<std::string>{"Criando variáveis para receber pedido do mobile...", "Gerando Cotação: 101001",
+                                      "Cotação: 101001 gerada com sucesso !", "Processo Finalizado.",
+                                      "----------------------------"}));
   // The header: client, delivery address, payment, company, description, origin.
   EXPECT_EQ(Q("SELECT concat_ws('|', cd_cliente, nreg_endereco_entrega, cd_forma_pagto, cd_tipo_pagto, id,"
               " cd_operador, descricao, origem, cd_vendedor) FROM cotacao"),
@@ -79,10 +80,10 @@ TEST_F(OrderUpload, RefusedLinesAreLoggedAndTheDocumentGoesOn) {
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.result);
   EXPECT_EQ(LastUploadLog(),
-            (std::vector<std::string>{"Criando variáveis para receber pedido do mobile...", "Gerando Cotação: 1001",
+            (std::vector<std::string>{"Criando variáveis para receber pedido do mobile...", "Gerando Cotação: 101001",
                                       "Erro ao inserir produto : NOPE - Produto NOPE não cadastrado.",
                                       "Erro ao inserir serviço : 77 - Serviço 77 não cadastrado.",
-                                      "Cotação: 1001 gerada com sucesso !", "Processo Finalizado.",
+                                      "Cotação: 101001 gerada com sucesso !", "Processo Finalizado.",
                                       "----------------------------"}));
   EXPECT_EQ(Column(*server_, "SELECT cd_produto FROM pecas_cotacao ORDER BY nreg"),
             (std::vector<std::string>{"P1", "P2"}));
@@ -92,7 +93,7 @@ TEST_F(OrderUpload, RefusedLinesAreLoggedAndTheDocumentGoesOn) {
 TEST_F(OrderUpload, ResendUpdatesPaymentAndRegeneratesLinesWithoutANewHeader) {
   ASSERT_TRUE(Send({Quotation()}).result);
   Pedido again = Quotation();
-  again.codigoGestao = "1001";
+  again.codigoGestao = "101001";
   again.forma = "4";
   again.tipoPagto = "3";
   again.produtos = {{"P2", "1", "7"}};
@@ -100,7 +101,7 @@ TEST_F(OrderUpload, ResendUpdatesPaymentAndRegeneratesLinesWithoutANewHeader) {
   UploadAnswer answer = Send({again});
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.result);
-  EXPECT_EQ(answer.vCodigoRetorno, 1001);
+  EXPECT_EQ(answer.vCodigoRetorno, 101001);
   EXPECT_EQ(Q("SELECT count(*) || '|' || max(cd_forma_pagto) || '|' || max(cd_tipo_pagto) FROM cotacao"), "1|4|3");
   EXPECT_EQ(Column(*server_, "SELECT cd_produto || '|' || vl_acrescimo FROM pecas_cotacao"),
             (std::vector<std::string>{"P2|0.14"}))
@@ -108,15 +109,15 @@ TEST_F(OrderUpload, ResendUpdatesPaymentAndRegeneratesLinesWithoutANewHeader) {
   EXPECT_EQ(Q("SELECT count(*) FROM servicos_cotacao"), "0");
   EXPECT_EQ(Q("SELECT vl_total_liquido::text FROM cotacao"), "7.14");
   const std::vector<std::string> log = LastUploadLog();
-  EXPECT_EQ(log[1], "Atualizando Cotação: 1001");
-  EXPECT_EQ(log[2], "Atualizando forma e tipo de pagamento da cotação: 1001");
-  EXPECT_EQ(log[3], "Cotação: 1001 gerada com sucesso !");
+  EXPECT_EQ(log[1], "Atualizando Cotação: 101001");
+  EXPECT_EQ(log[2], "Atualizando forma e tipo de pagamento da cotação: 101001");
+  EXPECT_EQ(log[3], "Cotação: 101001 gerada com sucesso !");
 }
 
 TEST_F(OrderUpload, StatusEBecomesAnOrderNotifiesAndCloses) {
   ASSERT_TRUE(Send({Quotation()}).result);
   Pedido order = Quotation();
-  order.codigoGestao = "1001";
+  order.codigoGestao = "101001";
   order.status = "E";
   order.encerrar = "S";
   UploadAnswer answer = Send({order});
@@ -128,8 +129,8 @@ TEST_F(OrderUpload, StatusEBecomesAnOrderNotifiesAndCloses) {
       "4|S|closed");
   EXPECT_EQ(Q("SELECT concat_ws('|', codigo, cd_operador, cd_operador_aviso, mensagem, tipo, cd_cliente)"
               " FROM mensagem_aviso_mobile"),
-            "1001|1|9|A PROPOSTA número 1001 se tornou um PEDIDO e foi enviado via VIMO Mobile|C|10");
-  EXPECT_EQ(LastUploadLog()[2], "Atualizando status da cotação: 1001");
+            "101001|1|9|A PROPOSTA número 101001 se tornou um PEDIDO e foi enviado via VIMO Mobile|C|10");
+  EXPECT_EQ(LastUploadLog()[2], "Atualizando status da cotação: 101001");
 }
 
 TEST_F(OrderUpload, CounterSaleTaxedOnceWithDecimalTotalAndNoContract) {
@@ -141,7 +142,7 @@ TEST_F(OrderUpload, CounterSaleTaxedOnceWithDecimalTotalAndNoContract) {
   UploadAnswer answer = Send({sale});
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.result);
-  EXPECT_EQ(answer.vCodigoRetorno, 5001);
+  EXPECT_EQ(answer.vCodigoRetorno, 105001);
   EXPECT_EQ(Column(*server_, "SELECT tipo FROM calculo_imposto"), (std::vector<std::string>{"VENDAS BALCAO"}));
   EXPECT_EQ(Q("SELECT concat_ws('|', vl_total_informado, descricao) FROM vendas_balcao"),
             "1234.5|Venda Balcão realizada pelo VIMO Mobile - entregar cedo");
@@ -236,13 +237,13 @@ TEST_F(OrderUpload, JsonNullAnswersFalse) {
 TEST_F(OrderUpload, CompanyCarriesOverFromTheLatestNewDocument) {
   ASSERT_TRUE(Send({Quotation()}).result);
   Pedido existing = Quotation();
-  existing.codigoGestao = "1001";
+  existing.codigoGestao = "101001";
   Pedido other = Quotation();
   other.operador = "2";  // no stock: no company of its own
   UploadAnswer answer = Send({existing, Quotation(), existing, other, existing});
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.result);
-  EXPECT_EQ(answer.vCodigoRetorno, 1001);
+  EXPECT_EQ(answer.vCodigoRetorno, 101001);
   EXPECT_EQ(Column(*server_,
                    "SELECT coalesce(id::text, 'null') FROM calculo_imposto WHERE tipo = 'COTACAO-P'"
                    " ORDER BY nreg"),
