@@ -8,6 +8,7 @@
 #include "orders/orders.h"
 #include "purchases/purchases_methods.h"
 #include "queries/named_query.h"
+#include "restaurant/restaurant_methods.h"
 #include "sales/sales_methods.h"
 #include "utility/utility_methods.h"
 #include "warehouse/warehouse_methods.h"
@@ -27,6 +28,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   logistics::RegisterLogisticsMethods(registry, folders);
   warehouse::RegisterWarehouseMethods(registry);
   purchases::RegisterPurchasesMethods(registry, folders);
+  restaurant::RegisterRestaurantMethods(registry, home, folders);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
