@@ -61,10 +61,11 @@ files::Picture Pixels(int width, int height, int channels, int seed) {
 
 }  // namespace
 
-std::unique_ptr<Server> Start() {
+std::unique_ptr<Server> Start(Data data) {
   auto server = std::make_unique<Server>();
   files::FileSettings settings;
-  settings.folders.push_back({"C:\\ERP", server->erpFolder.path()});
+  settings.folders.push_back(
+      {"C:\\ERP", data == Data::kDemo ? testsupport::SourceDir() / "erp/demo/files" : server->erpFolder.path()});
   rpctest::TestServerOptions options;
   options.registry = [settings](rpc::Registry& registry) {
     // The test server's home is the process's home folder by now.
@@ -72,6 +73,11 @@ std::unique_ptr<Server> Start() {
     queries::RegisterQueriesMethods(registry);
   };
   server->server = std::make_unique<rpctest::TestServer>(options);
+  server->client = std::make_unique<rpctest::HttpClient>(server->server->http());
+  if (data == Data::kDemo) {
+    server->server->erp().LoadDemoData();
+    return server;
+  }
   server->server->erp().Exec(kFixture);
   const testsupport::TempDir& erp = server->erpFolder;
   testsupport::WriteFile(erp / "Menu/pratos.jpg", files::EncodeJpeg(Pixels(32, 24, 3, 3), 90));
@@ -79,7 +85,6 @@ std::unique_ptr<Server> Start() {
   testsupport::WriteFile(erp / "Produtos/bife_velho.jpg", files::EncodeJpeg(Pixels(8, 8, 3, 5), 90));
   testsupport::WriteFile(erp / "Produtos/bife.jpg", files::EncodeJpeg(Pixels(40, 30, 3, 7), 90));
   testsupport::WriteFile(erp / "Produtos/suco.png", files::EncodePng(Pixels(10, 6, 4, 11)));
-  server->client = std::make_unique<rpctest::HttpClient>(server->server->http());
   return server;
 }
 

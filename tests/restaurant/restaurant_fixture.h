@@ -45,7 +45,9 @@ struct Server {
   static std::vector<std::string> FileNames(const std::filesystem::path& folder);
 };
 
-std::unique_ptr<Server> Start();
+// kDemo: the demo data (erp/demo/*.sql) instead of the fixture, C:\ERP mapped to erp/demo/files.
+enum class Data { kFixture, kDemo };
+std::unique_ptr<Server> Start(Data data = Data::kFixture);
 
 // GetJSONLista<suffix>(vData, vCd_Operador, vTipo, vInicio, vFim), read back as `listClass`.
 liststest::ListAnswer CallList(Server& server, const std::string& suffix, transfer::ClassId listClass,
