@@ -13,6 +13,7 @@ PACKAGES=(
   libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   fonts-liberation fonts-dejavu-core poppler-utils
   locales wrk
+  systemd
   chromium python3-prometheus-client
 )
 

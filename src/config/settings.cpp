@@ -27,6 +27,19 @@ std::uint16_t ParsePort(std::string_view setting, const std::string& text) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A login name as useradd accepts it, or a numeric user id.
+bool IsUserName(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  const auto allowed = [](char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+  };
+  if (name.find_first_not_of("0123456789") == std::string::npos) return true;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (!allowed(name[i], i == 0) && !(name[i] == '$' && i + 1 == name.size())) return false;
+  return true;
+}
+
 }  // namespace
 
 ProcessSettings SettingsFromEnvironment() {
@@ -48,6 +61,10 @@ void ApplySettingsSection(const IniFile& file, ProcessSettings& settings) {
       throw std::invalid_argument(std::string("CHAVE_CRIPTOGRAFIA: ") + error.what());
     }
     settings.cipherKey = *key;
+  }
+  if (auto user = file.Read(kSettingsSection, "USUARIO_SERVICO"); user && !user->empty()) {
+    if (!IsUserName(*user)) throw std::invalid_argument("USUARIO_SERVICO: nome de usuário inválido \"" + *user + "\"");
+    settings.serviceUser = *user;
   }
 }
 

@@ -29,6 +29,9 @@ struct ProcessSettings {
   std::optional<std::uint16_t> tcpPort;
   // The 98-character cipher key ("CHAVE_CRIPTOGRAFIA"); empty means the built-in default.
   std::string cipherKey;
+  // The account the installed systemd unit runs as ("USUARIO_SERVICO"); empty means the owner of
+  // the home folder.
+  std::string serviceUser;
 };
 
 // Defaults, with the environment's folders applied.

@@ -60,8 +60,9 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings, c
   try {
     std::filesystem::path unit;
     if (switches.install) {
+      const std::string user = settings.serviceUser.empty() ? DefaultServiceUser(home) : settings.serviceUser;
       unit = InstallUnit(settings.unitFolder,
-                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.systemFolder});
+                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.systemFolder, user});
       synclog::P_Gera_Log("Serviço instalado: " + unit.string());
       if (!switches.silent) std::cout << "Serviço SyncService_Calvet instalado: " << unit << "\n";
     } else {

@@ -1,9 +1,12 @@
 #include "service/systemd_unit.h"
 
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,6 +38,21 @@ std::string Quote(const std::string& text) {
   return quoted + "\"";
 }
 
+// A path as a bare value (WorkingDirectory= takes no quotes): specifiers escaped, and nothing that
+// systemd would trim or split.
+std::string BarePath(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  if (text.find_first_of("\r\n") != std::string::npos || text.empty() ||
+      std::isspace(static_cast<unsigned char>(text.front())) || std::isspace(static_cast<unsigned char>(text.back())))
+    throw std::runtime_error("caminho não cabe na unidade systemd: \"" + text + "\"");
+  std::string bare;
+  for (char c : text) {
+    if (c == '%') bare.push_back('%');
+    bare.push_back(c);
+  }
+  return bare;
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path, int error) {
   throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
 }
@@ -57,6 +75,13 @@ void ReloadSystemd(const std::filesystem::path& unitFolder) {
 
 }  // namespace
 
+std::string DefaultServiceUser(const std::filesystem::path& home) {
+  struct stat status {};
+  if (::stat(home.c_str(), &status) != 0) Fail("não foi possível ler o dono de", home, errno);
+  if (const passwd* owner = ::getpwuid(status.st_uid); owner != nullptr) return owner->pw_name;
+  return std::to_string(status.st_uid);
+}
+
 std::string UnitText(const UnitPlan& plan) {
   std::string text;
   text += "# " + std::string(kDisplayName) + "\n";
@@ -65,7 +90,8 @@ std::string UnitText(const UnitPlan& plan) {
   text += "After=network-online.target\nWants=network-online.target\n\n";
   text += "[Service]\nType=simple\n";
   text += "ExecStart=" + Quote(plan.executable.string()) + " --home " + Quote(plan.home.string()) + "\n";
-  text += "WorkingDirectory=" + Quote(plan.home.string()) + "\n";
+  text += "WorkingDirectory=" + BarePath(plan.home) + "\n";
+  if (!plan.user.empty()) text += "User=" + plan.user + "\n";
   if (!plan.systemFolder.empty() && plan.systemFolder != config::ProcessSettings{}.systemFolder)
     text += "Environment=" + Quote("SYNC_SYSTEM_FOLDER=" + plan.systemFolder.string()) + "\n";
   text += "Restart=on-failure\nRestartSec=10\n";

@@ -13,7 +13,12 @@ struct UnitPlan {
   std::filesystem::path executable;
   std::filesystem::path home;
   std::filesystem::path systemFolder;  // written to the unit only when it is not the default
+  std::string user;                    // the account the service runs as (User=)
 };
+
+// The account the service runs as when the configuration names none: the owner of the home folder,
+// which must be able to write LOG/, the images and the configuration file there.
+std::string DefaultServiceUser(const std::filesystem::path& home);
 
 std::string UnitText(const UnitPlan& plan);
 

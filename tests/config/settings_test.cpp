@@ -14,16 +14,18 @@ TEST(SettingsTest, TheServiceSectionOverridesTheDefaults) {
   const std::string key(97, 'Q');
   config::ApplySettingsSection(IniFile::FromText("[SERVICO]\nDRIVER_ORACLE=Oracle 19 ODBC driver\nPORTA_TCP=14604\n"
                                                  "CHAVE_CRIPTOGRAFIA=" +
-                                                 key + "[\n"),
+                                                 key + "[\nUSUARIO_SERVICO=sync\n"),
                                settings);
   EXPECT_EQ(settings.oracleDriver, "Oracle 19 ODBC driver");
   EXPECT_EQ(settings.tcpPort, 14604);
   EXPECT_EQ(settings.cipherKey, key + "[");
+  EXPECT_EQ(settings.serviceUser, "sync");
 }
 
 TEST(SettingsTest, MalformedSettingsAreRefusedNamingTheSetting) {
   for (const char* line :
-       {"PORTA_TCP=abc", "PORTA_TCP=70000", "PORTA_TCP=0", "PORTA_TCP=12x", "CHAVE_CRIPTOGRAFIA=curta"}) {
+       {"PORTA_TCP=abc", "PORTA_TCP=70000", "PORTA_TCP=0", "PORTA_TCP=12x", "CHAVE_CRIPTOGRAFIA=curta",
+        "USUARIO_SERVICO=a/b", "USUARIO_SERVICO=sync vendas", "USUARIO_SERVICO=-sync"}) {
     config::ProcessSettings settings;
     try {
       config::ApplySettingsSection(IniFile::FromText(std::string("[SERVICO]\n") + line), settings);

@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "service/systemd_unit.h"
 #include "tests/support/erp_database.h"
@@ -10,13 +18,15 @@ using testsupport::TempDir;
 
 TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem) {
   TempDir units;
-  const service::UnitPlan plan{"/opt/sync dir/sync_service", "/srv/sync 100%", "/etc/outra/"};
+  const service::UnitPlan plan{"/opt/sync dir/sync_service", "/srv/sync 100%", "/etc/outra/", "sync"};
   const auto unit = service::InstallUnit(units.path(), plan);
   EXPECT_EQ(unit, units / "SyncService_Calvet.service");
   const std::string text = ReadFile(unit);
   EXPECT_NE(text.find("# SYNC Mobile Calvet\n"), std::string::npos);
   EXPECT_NE(text.find("\nDescription=SYNC - VIMO Mobile - Calvet\n"), std::string::npos);
   EXPECT_NE(text.find("\nExecStart=\"/opt/sync dir/sync_service\" --home \"/srv/sync 100%%\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\nWorkingDirectory=/srv/sync 100%%\n"), std::string::npos);
+  EXPECT_NE(text.find("\nUser=sync\n"), std::string::npos);
   EXPECT_NE(text.find("\nEnvironment=\"SYNC_SYSTEM_FOLDER=/etc/outra/\"\n"), std::string::npos);
   EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos);
   EXPECT_NE(text.find("\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n"), std::string::npos);
@@ -46,6 +56,41 @@ TEST(SystemdUnitTest, AFolderThatCannotTakeTheUnitIsAClearError) {
 TEST(SystemdUnitTest, TheDefaultSystemFolderIsNotRepeatedInTheUnit) {
   const std::string text = service::UnitText({"/x/sync_service", "/srv", "/etc/SyncService_Calvet/"});
   EXPECT_EQ(text.find("Environment="), std::string::npos);
+}
+
+std::string CurrentUser() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr ? entry->pw_name : std::to_string(::getuid());
+}
+
+// systemd's own check of a unit file, as systemctl would load it: its messages and exit status.
+std::pair<int, std::string> VerifyUnit(const std::filesystem::path& unit) {
+  const std::string command = "systemd-analyze verify '" + unit.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) output += buffer;
+  const int status = ::pclose(pipe.release());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(SystemdUnitTest, SystemdAcceptsTheWrittenUnit) {
+  ASSERT_EQ(std::system("command -v systemd-analyze >/dev/null"), 0) << "systemd-analyze missing: run scripts/setup.sh";
+  TempDir units;
+  TempDir base;
+  const std::filesystem::path home = base / "lar com espaço";
+  std::filesystem::create_directory(home);
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string user = service::DefaultServiceUser(home);
+  EXPECT_EQ(user, CurrentUser());  // the test's folder belongs to the test's user
+  const auto unit = service::InstallUnit(units.path(), {executable, home, {}, user});
+  const auto [status, messages] = VerifyUnit(unit);
+  EXPECT_EQ(status, 0) << messages;
+  EXPECT_EQ(messages.find("SyncService_Calvet.service:"), std::string::npos) << messages;
+  const std::string text = ReadFile(unit);
+  EXPECT_NE(text.find("\nWorkingDirectory=" + home.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("\nUser=" + user + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExecStart=\"" + executable.string() + "\" --home "), std::string::npos) << text;
 }
 
 }  // namespace
