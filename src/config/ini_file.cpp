@@ -191,6 +191,31 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
 }
 
+void IniFile::ReplaceKey(std::string_view section, std::string_view key, std::string_view newKey,
+                         std::string_view value) {
+  if (!newKey.empty()) {
+    CheckKeyName(newKey);
+    CheckValue(value);
+  }
+  Section* s = Find(section);
+  if (s == nullptr) return;
+  auto found = std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& line) {
+    return !line.key.empty() && text::EqualsIgnoreCase(line.key, key);
+  });
+  if (found == s->lines.end()) return;
+  const std::vector<Section> before = sections_;
+  if (newKey.empty())
+    s->lines.erase(found);
+  else
+    *found = Line{std::string(newKey) + "=" + EncodeValue(value), std::string(newKey), std::string(value)};
+  try {
+    Save();
+  } catch (...) {
+    sections_ = before;
+    throw;
+  }
+}
+
 void IniFile::EraseSection(std::string_view section) {
   const std::vector<Section> before = sections_;
   const auto erased =

@@ -42,6 +42,9 @@ class IniFile {
   // Throws IniError for a name or value that the format cannot hold (line breaks, "=" or a leading
   // "[" in a key, "]" in a section name, empty names) and when the file cannot be written.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Replaces the entry `key` by `newKey=value` at the same place, or removes it when newKey is empty;
+  // written to disk at once. Nothing happens when the entry is missing. Throws like WriteString.
+  void ReplaceKey(std::string_view section, std::string_view key, std::string_view newKey, std::string_view value);
   // Removes a section with all its keys (every section of that name); written to disk at once.
   void EraseSection(std::string_view section);
 

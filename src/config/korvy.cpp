@@ -13,6 +13,17 @@ bool Exists(const std::filesystem::path& file) {
   return std::filesystem::is_regular_file(file, ignored);
 }
 
+// The stored name of the enciphered entry of section named key; empty when there is none.
+std::string EncipheredEntryName(const IniFile& file, std::string_view section, std::string_view key) {
+  for (const std::string& name : file.ReadSection(section)) {
+    try {
+      if (Crypt("D", name) == key) return name;
+    } catch (const CryptConversionError&) {
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path CaminhoArquivoIni(const std::filesystem::path& home, const std::filesystem::path& systemFolder) {
@@ -83,6 +94,22 @@ void StoreEnciphered(IniFile& file, std::string_view key, std::string_view value
     if (homeSection.empty() && F_CarregaKorvy(file, other, stored, section, name)) homeSection = section;
   if (homeSection.empty()) homeSection = Crypt("C", kPlainConnectionSection);
   file.WriteString(homeSection, Crypt("C", key), Crypt("C", value));
+}
+
+void EncipherPlainEntries(IniFile& file, std::string_view section, std::span<const std::string_view> keys) {
+  for (std::string_view key : keys) {
+    const std::optional<std::string> plain = file.Read(section, key);
+    if (!plain) continue;
+    for (std::string old = EncipheredEntryName(file, section, key); !old.empty();
+         old = EncipheredEntryName(file, section, key))
+      file.ReplaceKey(section, old, {}, {});
+    file.ReplaceKey(section, key, Crypt("C", key), Crypt("C", *plain));
+  }
+}
+
+std::string LoadEncipheredEntry(const IniFile& file, std::string_view section, std::string_view key) {
+  const std::string name = EncipheredEntryName(file, section, key);
+  return name.empty() ? std::string() : Crypt("D", file.ReadString(section, name, ""));
 }
 
 }  // namespace config

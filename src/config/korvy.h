@@ -2,6 +2,7 @@
 // The configuration file "Korvylk32.dll": where it is found, the conversion of a hand-written plain
 // connection section into the enciphered form, the lookup of enciphered entries and the port repair.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,14 @@ std::string LoadEnciphered(const IniFile& file, std::string_view key);
 // Replaces an enciphered entry with a new ciphertext of value, under the entry's stored section and
 // key names; an entry not found is added to the enciphered section (a new one when there is none).
 void StoreEnciphered(IniFile& file, std::string_view key, std::string_view value);
+
+// Enciphers in place the plain entries `keys` of a plain section written by hand: each "KEY=value"
+// becomes, at the same place, one entry whose name and value are enciphered; an enciphered entry of
+// the same name written before is dropped first, so the hand-written value wins.
+void EncipherPlainEntries(IniFile& file, std::string_view section, std::span<const std::string_view> keys);
+
+// The deciphered value of the entry of a plain section whose deciphered name is key; empty when there
+// is none.
+std::string LoadEncipheredEntry(const IniFile& file, std::string_view section, std::string_view key);
 
 }  // namespace config

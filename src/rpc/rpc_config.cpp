@@ -1,9 +1,11 @@
 #include "rpc/rpc_config.h"
 
+#include <array>
 #include <charconv>
 #include <stdexcept>
 
 #include "config/crypt.h"
+#include "config/korvy.h"
 
 namespace rpc {
 namespace {
@@ -27,10 +29,13 @@ std::string ReadText(const config::IniFile& file, std::string_view key, const st
   return text && !text->empty() ? *text : fallback;
 }
 
+constexpr std::array<std::string_view, 2> kCredentialKeys{"USUARIO", "SENHA"};
+
 std::string ReadEnciphered(const config::IniFile& file, std::string_view key) {
-  const std::string text = ReadText(file, key, "");
+  if (file.ValueExists(kRpcSection, key))
+    throw std::invalid_argument("[RPC] " + std::string(key) + ": valor em texto claro, ainda não cifrado");
   try {
-    return config::Crypt("D", text);
+    return config::LoadEncipheredEntry(file, kRpcSection, key);
   } catch (const config::CryptConversionError&) {
     throw std::invalid_argument("[RPC] " + std::string(key) + ": valor cifrado inválido");
   }
@@ -64,13 +69,15 @@ void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   s.workerThreads = static_cast<unsigned>(ReadNumber(file, "THREADS_TRABALHO", 1, 1024, s.workerThreads));
   s.drainTimeout = seconds(
       ReadNumber(file, "TEMPO_ENCERRAMENTO", 0, 3600, std::chrono::duration_cast<seconds>(s.drainTimeout).count()));
-  s.user = ReadEnciphered(file, "USUARIO");
-  s.password = ReadEnciphered(file, "SENHA");
+  s.user = ReadEnciphered(file, kCredentialKeys[0]);
+  s.password = ReadEnciphered(file, kCredentialKeys[1]);
   s.tlsCertificateFile = ReadText(file, "CERTIFICADO_TLS", s.tlsCertificateFile);
   s.tlsKeyFile = ReadText(file, "CHAVE_TLS", s.tlsKeyFile);
   if (s.tlsCertificateFile.empty() != s.tlsKeyFile.empty()) {
     throw std::invalid_argument("[RPC] CERTIFICADO_TLS e CHAVE_TLS devem ser informados juntos");
   }
 }
+
+void EncipherRpcCredentials(config::IniFile& file) { config::EncipherPlainEntries(file, kRpcSection, kCredentialKeys); }
 
 }  // namespace rpc

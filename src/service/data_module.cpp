@@ -5,6 +5,7 @@
 #include "config/crypt.h"
 #include "config/korvy.h"
 #include "log/monthly_log.h"
+#include "rpc/rpc_config.h"
 
 namespace service {
 
@@ -37,6 +38,7 @@ StartupResult DataModule::ControlaCreate() {
     config::ApplySettingsSection(file, settings_);
     if (!settings_.cipherKey.empty()) config::SetCipherKey(settings_.cipherKey);
     config::P_Cryptografia_Conexao(file);
+    rpc::EncipherRpcCredentials(file);
     P_Gera_Log("Iniciando aplicação");
 
     vUsuario = config::LoadEnciphered(file, config::kUserKey);

@@ -118,6 +118,36 @@ TEST(KorvyTest, StoringReplacesTheCiphertextUnderTheStoredNamesOrAddsTheEntry) {
   EXPECT_EQ(config::LoadEnciphered(IniFile(path), "SERVER"), "ERP");
 }
 
+TEST(KorvyTest, PlainEntriesOfAPlainSectionAreEncipheredInPlaceAndAHandWrittenOneWins) {
+  TempDir folder;
+  const auto path = folder / "Korvylk32.dll";
+  const std::string_view keys[] = {"USUARIO", "SENHA"};
+  WriteFile(path, "[RPC]\nENDERECO=127.0.0.1\nUSUARIO=movel\nSENHA=1234ABCD\nMAX_SESSOES=7\n");
+  {
+    IniFile file(path);
+    config::EncipherPlainEntries(file, "RPC", keys);
+  }
+  IniFile file(path);
+  const std::vector<std::string> names = file.ReadSection("RPC");
+  ASSERT_EQ(names.size(), 4u) << ReadFile(path);
+  EXPECT_EQ(names[0], "ENDERECO");
+  EXPECT_EQ(Crypt("D", names[1]), "USUARIO");
+  EXPECT_EQ(Crypt("D", names[2]), "SENHA");
+  EXPECT_EQ(names[3], "MAX_SESSOES");
+  EXPECT_EQ(config::LoadEncipheredEntry(file, "RPC", "USUARIO"), "movel");
+  EXPECT_EQ(config::LoadEncipheredEntry(file, "RPC", "SENHA"), "1234ABCD");  // hex-looking, still plain
+  EXPECT_EQ(config::LoadEncipheredEntry(file, "RPC", "OUTRA"), "");
+  EXPECT_EQ(ReadFile(path).find("movel"), std::string::npos);
+
+  // A new plain value replaces the enciphered one; enciphering again changes nothing else.
+  file.WriteString("RPC", "SENHA", "nova");
+  config::EncipherPlainEntries(file, "RPC", keys);
+  config::EncipherPlainEntries(file, "RPC", keys);
+  EXPECT_EQ(file.ReadSection("RPC").size(), 4u) << ReadFile(path);
+  EXPECT_EQ(config::LoadEncipheredEntry(IniFile(path), "RPC", "SENHA"), "nova");
+  EXPECT_EQ(config::LoadEncipheredEntry(IniFile(path), "RPC", "USUARIO"), "movel");
+}
+
 TEST(KorvyTest, PortRepairWritesTheDefaultAndDropsTheObsoleteSection) {
   TempDir folder;
   const auto path = folder / "Korvylk32.dll";

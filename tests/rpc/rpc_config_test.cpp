@@ -21,9 +21,9 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
   const std::string text =
       "[RPC]\nENDERECO=127.0.0.1\nCONTEXTO_DS=sync\nCONTEXTO_REST=api\nMAX_BYTES_REQUISICAO=2048\n"
       "MAX_BYTES_CABECALHO=4096\nTEMPO_CONEXAO_OCIOSA=30\nTEMPO_SESSAO=5\nMAX_SESSOES=7\n"
-      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nUSUARIO=" +
-      config::Crypt("C", "movel") + "\nSENHA=" + config::Crypt("C", "s3nh@") +
-      "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
+      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\n" +
+      config::Crypt("C", "USUARIO") + "=" + config::Crypt("C", "movel") + "\n" + config::Crypt("C", "SENHA") + "=" +
+      config::Crypt("C", "s3nh@") + "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
   rpc::RpcSettings s;
   rpc::ApplyRpcSection(config::IniFile::FromText(text), s);
   EXPECT_EQ(s.bindAddress, "127.0.0.1");

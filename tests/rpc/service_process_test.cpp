@@ -121,9 +121,17 @@ TEST_F(ServiceProcess, ServesTheAccessListsOfTheDemoDataAndLogsThatItIsOpen) {
   EXPECT_NE(text.find(" - Erro: Módulos - Processo Finalizado.\r\n"), std::string::npos) << text;
 }
 
-TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
-  Start("[RPC]\r\nUSUARIO=" + config::Crypt("C", "movel") + "\r\nSENHA=" + config::Crypt("C", "segredo") +
-        "\r\nMAX_BYTES_REQUISICAO=2048\r\n");
+TEST_F(ServiceProcess, EnciphersTheRpcUserWrittenInPlainRequiresItAndAppliesTheLimits) {
+  Start("[RPC]\r\nUSUARIO=movel\r\nSENHA=segredo\r\nMAX_BYTES_REQUISICAO=2048\r\n");
+  // Enciphered in place at start-up, beside the other settings of the section, readable by its owner only.
+  const std::string file = testsupport::ReadFile(home_ / "Korvylk32.dll");
+  EXPECT_EQ(file.find("movel"), std::string::npos) << file;
+  EXPECT_EQ(file.find("segredo"), std::string::npos) << file;
+  EXPECT_EQ(file.find("USUARIO="), std::string::npos) << file;
+  EXPECT_NE(file.find("[RPC]\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\nMAX_BYTES_REQUISICAO=2048\r\n"), std::string::npos) << file;
+  EXPECT_EQ(std::filesystem::status(home_ / "Korvylk32.dll").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   HttpClient client(http_);
   EXPECT_EQ(client.Get(RestPath("EchoString", {"x"})).status, 401);
   const std::map<std::string, std::string> auth{{"Authorization", "Basic bW92ZWw6c2VncmVkbw=="}};  // movel:segredo
@@ -132,7 +140,10 @@ TEST_F(ServiceProcess, RequiresTheConfiguredRpcUserAndAppliesTheLimits) {
       client.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/", std::string(4096, ' '), auth)
           .status,
       413);
-  EXPECT_EQ(Log().find("sem autenticação"), std::string::npos);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("sem autenticação"), std::string::npos);
+  EXPECT_EQ(log.find("movel"), std::string::npos) << log;
+  EXPECT_EQ(log.find("segredo"), std::string::npos) << log;
   rpctest::TcpClient tcp(tcp_);
   EXPECT_EQ(tcp.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
   EXPECT_EQ(tcp.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");

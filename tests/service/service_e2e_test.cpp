@@ -317,9 +317,9 @@ TEST(ServiceStartUp, AMalformedOrUnencipheredStoredValueStopsStartUpWithExitCode
     bool reachesConnection;
   } cases[] = {
       {"[" + config::Crypt("C", "CONEXAO") + "]\r\n" + config::Crypt("C", "USUARIO") + "=XYZ\r\n", false},
-      // The remote methods' user written in plain text: a configuration fault, not a failed connection.
+      // A malformed setting of the listeners: a configuration fault, not a failed connection.
       {"[CONEXAO]\r\nUSUARIO=erp\r\nPASS=erp\r\nSERVER=erp\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" + FreePortText() +
-           "\r\n[RPC]\r\nUSUARIO=movel\r\n",
+           "\r\n[RPC]\r\nMAX_SESSOES=muitas\r\n",
        true},
   };
   for (const auto& c : cases) {
