@@ -70,15 +70,25 @@ RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFacto
 RpcServer::~RpcServer() { Stop(); }
 
 void RpcServer::Start() {
-  if (started_.exchange(true)) return;
+  if (started_.load()) return;
   Io& io = *io_;
+  // The TLS files are loaded before anything starts, so a server that cannot load them has nothing
+  // to stop.
   if (settings_.tlsEnabled()) {
     io.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
     io.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
-    io.tls->use_certificate_chain_file(settings_.tlsCertificateFile);
-    io.tls->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem);
+    const auto load = [](const std::string& file, const auto& step) {
+      try {
+        step();
+      } catch (const boost::system::system_error& error) {
+        throw TlsError(file + ": " + error.code().message());
+      }
+    };
+    load(settings_.tlsCertificateFile, [&] { io.tls->use_certificate_chain_file(settings_.tlsCertificateFile); });
+    load(settings_.tlsKeyFile, [&] { io.tls->use_private_key_file(settings_.tlsKeyFile, asio::ssl::context::pem); });
   }
+  started_.store(true);
   const auto pick = [&io]() -> asio::io_context& { return io.Next(); };
   io.http = std::make_unique<Listener>(
       io.first, settings_.bindAddress, settings_.httpPort, pick,

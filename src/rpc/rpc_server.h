@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct CallOptions {
   JsonStyle style;
 };
 
+// The certificate or the private key of the TLS settings cannot be loaded (missing, unreadable, not
+// PEM, or not a pair); the message names the file and OpenSSL's reason.
+class TlsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class RpcServer {
  public:
   RpcServer(RpcSettings settings, const Registry& registry, ModuleFactory factory);
@@ -45,7 +53,8 @@ class RpcServer {
   RpcServer(const RpcServer&) = delete;
   RpcServer& operator=(const RpcServer&) = delete;
 
-  // Binds the listeners and starts serving; throws when a port cannot be bound.
+  // Binds the listeners and starts serving; throws TlsError when the TLS files cannot be loaded, and
+  // boost::system::system_error when a port cannot be bound.
   void Start();
   // Stops accepting, lets calls in flight finish within the drain time, rolls back open
   // transactions, destroys the session modules and closes every connection. Idempotent.

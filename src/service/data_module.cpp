@@ -22,14 +22,19 @@ DataModule::DataModule(std::filesystem::path home, config::ProcessSettings& sett
       prompt_(prompt),
       credentials_(credentials) {}
 
+StartupResult DataModule::Fail(StartupResult result, std::string reason) {
+  P_Gera_Log(reason);
+  failure_ = std::move(reason);
+  return result;
+}
+
 StartupResult DataModule::ControlaCreate() {
   const std::filesystem::path path = config::CaminhoArquivoIni(home_, settings_.systemFolder);
   P_Gera_Log("ControlaCreate");
-  if (path.empty()) {
-    P_Gera_Log("Arquivo de configuração " + std::string(config::kConfigFileName) + " não encontrado em " +
-               home_.string() + " nem em " + settings_.systemFolder.string());
-    return StartupResult::kNoConfigFile;
-  }
+  if (path.empty())
+    return Fail(StartupResult::kNoConfigFile, "Arquivo de configuração " + std::string(config::kConfigFileName) +
+                                                  " não encontrado em " + home_.string() + " nem em " +
+                                                  settings_.systemFolder.string());
   context_.configFile = path;
 
   std::string vUsuario, vSenha, vDataBase, vPortaSync;
@@ -55,10 +60,14 @@ StartupResult DataModule::ControlaCreate() {
     credentials_.Replace({vUsuario, vSenha, vDataBase});
     P_Gera_Log("Capturando dados de conexão da aplicação");
 
-    if (!F_Realiza_Conexao(file, vDataBase, vUsuario, vSenha, vPortaSync)) return StartupResult::kConnectionDeclined;
+    if (!F_Realiza_Conexao(file, vDataBase, vUsuario, vSenha, vPortaSync)) {
+      failure_ = "Erro ao conectar: " + (lastConnectionError_.empty() ? "conexão não aberta" : lastConnectionError_);
+      return StartupResult::kConnectionDeclined;
+    }
+  } catch (const TlsError& error) {
+    return Fail(StartupResult::kTlsFailed, error.what());
   } catch (const std::exception& error) {
-    P_Gera_Log("Erro ao ler a configuração " + path.string() + ": " + error.what());
-    return StartupResult::kBadConfiguration;
+    return Fail(StartupResult::kBadConfiguration, "Erro ao ler a configuração " + path.string() + ": " + error.what());
   }
   return StartupResult::kServing;
 }

@@ -19,6 +19,7 @@ enum class StartupResult {
   kConnectionDeclined = 1,  // the connection failed and the operator did not retry
   kNoConfigFile = 2,        // the configuration file is in neither folder
   kBadConfiguration = 3,    // the file cannot be read, written or deciphered, or a setting is wrong
+  kTlsFailed = 5,           // the TLS certificate or key is missing or cannot be loaded
 };
 
 class DataModule {
@@ -37,6 +38,8 @@ class DataModule {
                          std::string& vPortaSync);
 
   const ListenerPorts& ports() const { return ports_; }
+  // Why start-up did not end serving, as logged; empty while it has not failed.
+  const std::string& failure() const { return failure_; }
 
  private:
   std::filesystem::path home_;
@@ -47,6 +50,10 @@ class DataModule {
   OperatorPrompt& prompt_;
   config::CredentialsStore& credentials_;
   ListenerPorts ports_;
+  std::string failure_;
+  std::string lastConnectionError_;
+
+  StartupResult Fail(StartupResult result, std::string reason);
 };
 
 }  // namespace service

@@ -31,11 +31,18 @@ class ListenerConfigurationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The TLS certificate or key named by the configuration is missing or cannot be loaded: the message
+// names the file and the reason.
+class TlsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Listeners {
  public:
   virtual ~Listeners() = default;
-  // Starts listening on the ports (stopping first when already started). Throws ListenerError; after
-  // a failure nothing listens.
+  // Starts listening on the ports (stopping first when already started). Throws ListenerError,
+  // ListenerConfigurationError or TlsError; after a failure nothing listens.
   virtual void Start(const ListenerPorts& ports) = 0;
   // Stops listening; harmless when not started.
   virtual void Stop() = 0;

@@ -69,11 +69,14 @@ bool DataModule::F_Realiza_Conexao(config::IniFile& file, std::string& vPath_Dat
       result = connection_.Connected();
     } catch (const ListenerConfigurationError&) {
       throw;  // no reconnection mends a malformed setting
+    } catch (const TlsError&) {
+      throw;  // nor a missing or broken certificate
     } catch (const std::exception& error) {
       vErro = error.what();
       if (vErro.empty()) vErro = "erro desconhecido";
       vMsgErro += "Database: " + HidePassword(parameters.database) + CR + "Usuário: " + parameters.user;
       P_Gera_Log("Erro ao conectar: " + vErro);
+      lastConnectionError_ = vErro;
     }
     if (vErro.empty()) return result;
     if (!prompt_.AskYesNo("Assistente", vMsgErro + CR + "Erro: " + vErro + CR + "Deseja reconectar?")) return result;

@@ -64,6 +64,10 @@ class RpcListeners final : public Listeners {
           "(defina USUARIO e SENHA na seção [RPC] para exigir)");
     settings.httpPort = ports.http;
     settings.tcpPort = ports.tcp;
+    if (settings.tlsEnabled()) {
+      settings.tlsCertificateFile = TlsFile("CERTIFICADO_TLS", settings.tlsCertificateFile);
+      settings.tlsKeyFile = TlsFile("CHAVE_TLS", settings.tlsKeyFile);
+    }
 
     session::ModuleEnvironment environment;
     config::CredentialsStore* store = context_.credentials;
@@ -83,6 +87,8 @@ class RpcListeners final : public Listeners {
                                                           environment.connectOptions}));
     try {
       server->Start();
+    } catch (const rpc::TlsError& error) {
+      throw TlsError(std::string("Erro de TLS: ") + error.what());
     } catch (const boost::system::system_error& error) {
       throw ListenerError("Não foi possível escutar nas portas " + std::to_string(ports.http) + " e " +
                           std::to_string(ports.tcp) + ": " + error.code().message());
@@ -97,6 +103,17 @@ class RpcListeners final : public Listeners {
   }
 
  private:
+  // A TLS file of the configuration, relative paths taken from the home folder; it must exist.
+  std::string TlsFile(std::string_view key, const std::string& configured) const {
+    const std::filesystem::path file = std::filesystem::path(configured).is_absolute()
+                                           ? std::filesystem::path(configured)
+                                           : context_.home / configured;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+      throw TlsError("Erro de TLS: " + std::string(key) + " " + file.string() + ": arquivo não encontrado");
+    return file.string();
+  }
+
   const ServerContext& context_;
   rpc::Registry registry_;
   std::unique_ptr<rpc::RpcServer> server_;

@@ -52,6 +52,13 @@ void WaitForStop() {
   synclog::P_Gera_Log("Serviço SyncService_Calvet finalizado");
 }
 
+// A start-up failure on standard error (the journal under systemd), in one line.
+void ReportFailure(const std::string& reason) {
+  std::string line = "sync_service: ";
+  for (char c : reason) line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  std::cerr << line << "\n" << std::flush;
+}
+
 int RunStep(const Switches& switches, const config::ProcessSettings& settings, const std::filesystem::path& home) {
   if (!switches.install && !switches.uninstall) {
     WaitForStop();
@@ -72,7 +79,7 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings, c
     }
   } catch (const std::exception& error) {
     synclog::P_Gera_Log(std::string("Erro ao instalar ou remover o serviço: ") + error.what());
-    std::cerr << error.what() << "\n";
+    ReportFailure(error.what());
     return kExitInstallFailed;
   }
   return 0;
@@ -103,7 +110,7 @@ int RunService(const std::vector<std::string>& arguments) {
   const std::filesystem::path home =
       switches.home ? std::filesystem::absolute(*switches.home, error) : synclog::ExecutableFolder();
   if (error || !std::filesystem::is_directory(home, error)) {
-    std::cerr << "pasta do servidor inexistente: " << home.string() << "\n";
+    ReportFailure("pasta do servidor inexistente: " + home.string());
     return static_cast<int>(StartupResult::kNoConfigFile);
   }
   synclog::SetHomeFolder(home);
@@ -120,6 +127,7 @@ int RunService(const std::vector<std::string>& arguments) {
   DataModule dataModule(home, settings, context, *listeners, *connection, *prompt, config::ProcessCredentials());
   const StartupResult started = dataModule.ControlaCreate();
   if (started != StartupResult::kServing) {
+    ReportFailure(dataModule.failure());
     listeners->Stop();
     return static_cast<int>(started);
   }

@@ -58,7 +58,18 @@ std::string UsageText() {
          "  --help        esta ajuda\n"
          "  --version     a versão\n"
          "As opções aceitam também as formas /INSTALL, -install, em qualquer caixa.\n"
-         "Sem opções o servidor atende até receber SIGTERM ou SIGINT.\n";
+         "Sem opções o servidor atende até receber SIGTERM ou SIGINT.\n"
+         "Configuração: Korvylk32.dll na pasta do servidor, senão em /etc/SyncService_Calvet/\n"
+         "(variável SYNC_SYSTEM_FOLDER).\n"
+         "Códigos de saída:\n"
+         "  0   parado normalmente, ou serviço instalado/removido\n"
+         "  1   o banco de dados não conectou (e não houve nova tentativa)\n"
+         "  2   arquivo de configuração ausente, ou pasta do servidor inexistente\n"
+         "  3   configuração ilegível, impossível de gravar ou decifrar, ou valor inválido\n"
+         "  4   a unidade systemd não pôde ser gravada ou removida\n"
+         "  5   certificado ou chave TLS ausente ou inválido\n"
+         "  64  linha de comando inválida\n"
+         "O motivo de uma falha sai em uma linha na saída de erro e no LOG/.\n";
 }
 
 }  // namespace service

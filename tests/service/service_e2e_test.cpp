@@ -337,11 +337,64 @@ TEST(ServiceStartUp, AMalformedOrUnencipheredStoredValueStopsStartUpWithExitCode
   }
 }
 
+// Each start-up failure: its exit code, and its reason in one line on standard error (the journal
+// under systemd) as in the log. None needs a database: the one that fails to connect names a port
+// where nothing listens.
+TEST(ServiceStartUp, EachFailureEndsWithItsCodeAndItsReasonInOneLineOnStandardError) {
+  const std::string port = FreePortText();
+  const std::string connection =
+      "[CONEXAO]\r\nUSUARIO=erp\r\nPASS=erp\r\nSERVER=Driver={PostgreSQL Unicode};"
+      "Server=127.0.0.1;Port=1;Database=erp;\r\n[SINCRONISMO]\r\nPORTA_SINCRONISMO=" +
+      port + "\r\n";
+  const struct {
+    std::string file;  // empty: no configuration file
+    int code;
+    std::string reason;  // how the line starts; <home> stands for the home folder
+  } cases[] = {
+      {"", 2, "Arquivo de configuração Korvylk32.dll não encontrado em <home>"},
+      {connection + "[RPC]\r\nMAX_SESSOES=muitas\r\n", 3, "Erro ao ler a configuração <home>/Korvylk32.dll: "},
+      {connection, 1, "Erro ao conectar: "},
+      // Relative TLS paths are taken from the home folder.
+      {connection + "[RPC]\r\nCERTIFICADO_TLS=cert.pem\r\nCHAVE_TLS=key.pem\r\n", 5,
+       "Erro de TLS: CERTIFICADO_TLS <home>/cert.pem: arquivo não encontrado"},
+      {connection + "[RPC]\r\nCERTIFICADO_TLS=<home>/lixo.pem\r\nCHAVE_TLS=lixo.pem\r\n", 5,
+       "Erro de TLS: <home>/lixo.pem: "},
+  };
+  for (const auto& c : cases) {
+    TempDir home, system, errors;
+    const auto expand = [&](std::string text) {
+      for (std::size_t at; (at = text.find("<home>")) != std::string::npos;) text.replace(at, 6, home.path().string());
+      return text;
+    };
+    if (!c.file.empty()) WriteFile(home / "Korvylk32.dll", expand(c.file));
+    WriteFile(home / "lixo.pem", "não é PEM\n");
+    ServiceRun run({"--home", home.path().string()}, {{"SYNC_SYSTEM_FOLDER", system.path().string()}}, false,
+                   (errors / "stderr").string());
+    EXPECT_EQ(run.Wait(), c.code) << c.reason;
+    const std::string reason = expand(c.reason);
+    std::vector<std::string> ours;
+    const std::string error = ReadFile(errors / "stderr");
+    for (std::size_t start = 0, end; start < error.size(); start = end + 1) {
+      end = error.find('\n', start);
+      if (end == std::string::npos) end = error.size();
+      if (error.compare(start, 14, "sync_service: ") == 0) ours.push_back(error.substr(start + 14, end - start - 14));
+    }
+    ASSERT_EQ(ours.size(), 1u) << error;
+    EXPECT_EQ(ours[0].rfind(reason, 0), 0u) << ours[0];
+    EXPECT_EQ(CountStartingWith(LogLines(home.path()), reason), 1) << reason;
+    EXPECT_FALSE(porttest::Accepts(static_cast<std::uint16_t>(std::stoi(port))));
+  }
+}
+
 TEST(ServiceStartUp, UsageErrorsHelpAndVersion) {
   ServiceRun bad({"--bogus"}, {}, false);
   EXPECT_EQ(bad.Wait(), 64);
-  ServiceRun help({"--help"}, {}, false);
+  ServiceRun help({"--help"}, {}, true);
   EXPECT_EQ(help.Wait(), 0);
+  const std::string text = help.TerminalOutput();
+  EXPECT_NE(text.find("Korvylk32.dll"), std::string::npos) << text;
+  for (const char* code : {"  0   ", "  1   ", "  2   ", "  3   ", "  4   ", "  5   ", "  64  "})
+    EXPECT_NE(text.find(code), std::string::npos) << code << text;
   ServiceRun version({"--version"}, {}, false);
   EXPECT_EQ(version.Wait(), 0);
 }

@@ -24,9 +24,10 @@ inline constexpr std::chrono::seconds kPatience{90};
 
 class ServiceRun {
  public:
-  // Starts the executable with arguments and extra environment variables.
+  // Starts the executable with arguments and extra environment variables; without a terminal its
+  // standard error goes to errorFile when one is given.
   ServiceRun(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-             bool withTerminal) {
+             bool withTerminal, const std::string& errorFile = {}) {
     std::vector<std::string> argvText{SYNC_SERVICE_EXE};
     argvText.insert(argvText.end(), arguments.begin(), arguments.end());
     if (withTerminal) {
@@ -41,7 +42,7 @@ class ServiceRun {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(errorFile.empty() ? null : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       }
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
