@@ -30,6 +30,17 @@
 namespace service {
 namespace {
 
+// What listens, for the start-up log: addresses, ports, TLS and authentication (never the credentials).
+std::string ListeningLine(const rpc::RpcSettings& settings) {
+  const bool tls = settings.tlsEnabled();
+  std::string line = "Escutando em " + settings.bindAddress + ": " + (tls ? "HTTPS" : "HTTP") + " na porta " +
+                     std::to_string(settings.httpPort);
+  if (settings.tcpEnabled)
+    line += ", TCP " + std::string(tls ? "com TLS" : "sem TLS") + " na porta " + std::to_string(settings.tcpPort);
+  line += settings.authRequired() ? "; autenticação exigida" : "; autenticação não exigida";
+  return line;
+}
+
 class RpcListeners final : public Listeners {
  public:
   // The context is read at every start: start-up fills in the configuration file later.
@@ -94,6 +105,7 @@ class RpcListeners final : public Listeners {
                           std::to_string(ports.tcp) + ": " + error.code().message());
     }
     server_ = std::move(server);
+    synclog::P_Gera_Log(ListeningLine(settings));
   }
 
   void Stop() override {

@@ -57,6 +57,12 @@ class ServiceProcess : public testing::Test {
     return std::stoi(query.row(0).Text("N"));
   }
 
+  // The start-up line that says what listens.
+  std::string ListeningLine(const std::string& http, const std::string& tcp, const std::string& auth) const {
+    return " - Escutando em 0.0.0.0: " + http + " na porta " + std::to_string(http_) + ", TCP " + tcp + " na porta " +
+           std::to_string(tcp_) + "; autenticação " + auth + "\r\n";
+  }
+
   std::string Log() {
     std::string all;
     if (!std::filesystem::exists(home_ / "LOG")) return all;
@@ -118,6 +124,7 @@ TEST_F(ServiceProcess, ServesTheAccessListsOfTheDemoDataAndLogsThatItIsOpen) {
   EXPECT_EQ(run_->Wait(), 0);
   const std::string text = Log();
   EXPECT_NE(text.find(" - Métodos remotos sem autenticação"), std::string::npos) << text;
+  EXPECT_NE(text.find(ListeningLine("HTTP", "sem TLS", "não exigida")), std::string::npos) << text;
   EXPECT_NE(text.find(" - Erro: Módulos - Processo Finalizado.\r\n"), std::string::npos) << text;
 }
 
@@ -142,11 +149,22 @@ TEST_F(ServiceProcess, EnciphersTheRpcUserWrittenInPlainRequiresItAndAppliesTheL
       413);
   const std::string log = Log();
   EXPECT_EQ(log.find("sem autenticação"), std::string::npos);
+  EXPECT_NE(log.find(ListeningLine("HTTP", "sem TLS", "exigida")), std::string::npos) << log;
   EXPECT_EQ(log.find("movel"), std::string::npos) << log;
   EXPECT_EQ(log.find("segredo"), std::string::npos) << log;
   rpctest::TcpClient tcp(tcp_);
   EXPECT_EQ(tcp.Call(R"({"auth":{"user":"movel","password":"segredo"}})"), R"({"result":[true]})");
   EXPECT_EQ(tcp.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"), R"({"result":["y"]})");
+  run_->Signal(SIGTERM);
+  EXPECT_EQ(run_->Wait(), 0);
+}
+
+TEST_F(ServiceProcess, TakesRelativeTlsFilesFromTheHomeFolderAndLogsThatTlsIsOn) {
+  rpc::RpcSettings files;
+  rpctest::UseSelfSignedCertificate(home_.path(), files);
+  Start("[RPC]\r\nCERTIFICADO_TLS=cert.pem\r\nCHAVE_TLS=key.pem\r\n");
+  const std::string log = Log();
+  EXPECT_NE(log.find(ListeningLine("HTTPS", "com TLS", "não exigida")), std::string::npos) << log;
   run_->Signal(SIGTERM);
   EXPECT_EQ(run_->Wait(), 0);
 }

@@ -128,6 +128,8 @@ TEST_F(ServiceEndToEnd, FirstStartEnciphersThePlainFileConnectsAndServesUntilSig
       "Realizando conexão",
       "Métodos remotos sem autenticação: qualquer cliente que alcance as portas pode chamá-los "
       "(defina USUARIO e SENHA na seção [RPC] para exigir)",
+      "Escutando em 0.0.0.0: HTTP na porta " + port + ", TCP sem TLS na porta " + std::to_string(DerivedTcp(port)) +
+          "; autenticação não exigida",
       "Executável - Windows 64",
       "Caminho executável: " + home_.path().string() + "/",
       "Conexão realizada com sucesso",
