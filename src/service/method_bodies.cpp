@@ -1,5 +1,6 @@
 #include "service/method_bodies.h"
 
+#include "collection/collection_methods.h"
 #include "files/file_methods.h"
 #include "history/history_methods.h"
 #include "lists/access_lists.h"
@@ -29,6 +30,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   warehouse::RegisterWarehouseMethods(registry);
   purchases::RegisterPurchasesMethods(registry, folders);
   restaurant::RegisterRestaurantMethods(registry, home, folders);
+  collection::RegisterCollectionMethods(registry, folders);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
