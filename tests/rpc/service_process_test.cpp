@@ -95,7 +95,7 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
   EXPECT_EQ(b.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
   EXPECT_EQ(DatabaseSessions(), mainOnly + 2);
   EXPECT_EQ(a.Get(RestPath("P_Gera_Log", {"linha remota"})).status, 200);
-  const rpctest::HttpReply missing = a.Get(RestPath("SincronizarColeta", {"null"}));
+  const rpctest::HttpReply missing = a.Get(RestPath("SincronizarApropriacao", {"null"}));
   EXPECT_EQ(missing.status, 500);
 
   EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
