@@ -14,6 +14,20 @@ namespace files {
 
 namespace {
 constexpr std::string_view kPictureFolder = "Imagem_Mobile";
+
+// The local file a picture path from the database names, or nothing: a missing file silently, a
+// path under no mapped folder with its log line.
+std::optional<LocalPath> ExistingPicture(session::TServerMethods1& module, const PathMap& erp,
+                                         std::string_view erpSource) {
+  std::optional<LocalPath> source = erp.ToLocal(erpSource);
+  if (!source) {
+    module.P_Gera_Log("Imagem fora das pastas do ERP: " + std::string(erpSource));
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!fs::exists(source->path, ec)) return std::nullopt;
+  return source;
+}
 }
 
 LocalPath WorkingFolder(const fs::path& home, std::string_view vCd_Operador) {
@@ -41,13 +55,8 @@ LocalPath PrepareWorkingFolder(const fs::path& home, std::string_view vCd_Operad
 
 std::string PreparePicture(session::TServerMethods1& module, const PathMap& erp, const LocalPath& workingFolder,
                            std::string_view erpSource) {
-  const std::optional<LocalPath> source = erp.ToLocal(erpSource);
-  if (!source) {
-    module.P_Gera_Log("Imagem fora das pastas do ERP: " + std::string(erpSource));
-    return {};
-  }
-  std::error_code ec;
-  if (!fs::exists(source->path, ec)) return {};
+  const std::optional<LocalPath> source = ExistingPicture(module, erp, erpSource);
+  if (!source) return {};
   try {
     const std::string_view name = LastComponent(erpSource);
     RequirePlainName("Nome de arquivo", name);
@@ -61,6 +70,21 @@ std::string PreparePicture(session::TServerMethods1& module, const PathMap& erp,
     module.P_Gera_Log("Erro na imagem: " + std::string(erpSource) + " - " + error.what());
     return {};
   }
+}
+
+std::string StoredPicture(session::TServerMethods1& module, const PathMap& erp, std::string_view erpSource) {
+  const std::optional<LocalPath> source = ExistingPicture(module, erp, erpSource);
+  if (!source) return {};
+  RequireInside(*source);
+  std::error_code ec;
+  if (!fs::is_regular_file(source->path, ec)) throw std::runtime_error("Não foi possível ler " + source->path.string());
+  const std::string bytes = ReadFileBytes(source->path);
+  // Every JPEG begins with its start-of-image marker and the next marker's 0xFF.
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xD8 || static_cast<unsigned char>(bytes[2]) != 0xFF) {
+    throw std::runtime_error("JPEG: Not a JPEG file: " + std::string(erpSource));
+  }
+  return text::Base64Encode(bytes);
 }
 
 }  // namespace files

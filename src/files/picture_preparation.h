@@ -37,4 +37,10 @@ LocalPath PrepareWorkingFolder(const std::filesystem::path& home, std::string_vi
 std::string PreparePicture(session::TServerMethods1& module, const PathMap& erp, const LocalPath& workingFolder,
                            std::string_view erpSource);
 
+// A stored picture sent as it is (a customer's signature): the JPEG file at erpSource read whole and
+// answered as Base64, with no working copy and no recompression. A missing file gives "" silently; a
+// path under no mapped folder gives "" with the line "Imagem fora das pastas do ERP: <erpSource>"; a
+// file that cannot be read, or is no JPEG, throws (the list that reads it fails).
+std::string StoredPicture(session::TServerMethods1& module, const PathMap& erp, std::string_view erpSource);
+
 }  // namespace files

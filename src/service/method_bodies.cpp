@@ -11,6 +11,7 @@
 #include "queries/named_query.h"
 #include "restaurant/restaurant_methods.h"
 #include "sales/sales_methods.h"
+#include "serviceorders/serviceorders_methods.h"
 #include "utility/utility_methods.h"
 #include "warehouse/warehouse_methods.h"
 
@@ -31,6 +32,7 @@ void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& 
   purchases::RegisterPurchasesMethods(registry, folders);
   restaurant::RegisterRestaurantMethods(registry, home, folders);
   collection::RegisterCollectionMethods(registry, folders);
+  serviceorders::RegisterServiceOrderMethods(registry, folders, home);
 }
 
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry) {
