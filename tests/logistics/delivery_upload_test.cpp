@@ -17,7 +17,7 @@ namespace I = transfer::TItensLogistica;
 namespace F = transfer::TLogisticaFoto;
 using Texts = std::vector<std::string>;
 
-struct ItemSpec {
+struct ItemRow {
   const char* nregItens;
   const char* nregConferencia;
   const char* produto;
@@ -27,19 +27,19 @@ struct ItemSpec {
 
 // The fixture's delivery 1 (counter sale 5001, withdrawal 900) as the device sends it back.
 transfer::Record& Delivery(transfer::List& list, const std::string& cd, const std::string& status,
-                           std::initializer_list<ItemSpec> items, const std::string& retirada = "900") {
+                           std::initializer_list<ItemRow> items, const std::string& retirada = "900") {
   transfer::Record& delivery = list.Add();
   delivery.Set(L::FCd_Logistica, cd);
   delivery.Set(L::FStatus, status);
   delivery.Set(L::FCd_Transportadora, "1");
   delivery.Set(L::FCd_Retirada, retirada);
-  for (const ItemSpec& spec : items) {
+  for (const ItemRow& row : items) {
     transfer::Record& item = list.Add(delivery, L::FItensLogistica);
-    item.Set(I::FNreg_Itens, spec.nregItens);
-    item.Set(I::FNreg_Conferencia, spec.nregConferencia);
-    item.Set(I::FCd_Produto, spec.produto);
-    item.Set(I::FQuantidade, spec.quantidade);
-    item.Set(I::FQuantidade_Original, spec.original);
+    item.Set(I::FNreg_Itens, row.nregItens);
+    item.Set(I::FNreg_Conferencia, row.nregConferencia);
+    item.Set(I::FCd_Produto, row.produto);
+    item.Set(I::FQuantidade, row.quantidade);
+    item.Set(I::FQuantidade_Original, row.original);
   }
   return delivery;
 }

@@ -18,22 +18,22 @@ using Texts = std::vector<std::string>;
 
 constexpr const char* kOpening = "Criando variáveis para receber logísticas...";
 
-struct PhotoSpec {
+struct PhotoRow {
   std::string scanner;
   std::string operador = "12";
   std::string bytes = "JPEG";
   std::string nomeArquivo = "";
 };
 
-std::string Photos(std::initializer_list<PhotoSpec> photos) {
+std::string Photos(std::initializer_list<PhotoRow> photos) {
   transfer::List list(transfer::ClassId::TListaFotos);
-  for (const PhotoSpec& spec : photos) {
+  for (const PhotoRow& row : photos) {
     transfer::Record& foto = list.Add();
-    foto.Set(F::FScanner, spec.scanner);
-    foto.Set(F::FCd_Operador, spec.operador);
+    foto.Set(F::FScanner, row.scanner);
+    foto.Set(F::FCd_Operador, row.operador);
     foto.Set(F::FDt_Foto, "05/02/2026 10:00:00");
-    foto.Set(F::FNome_Arquivo, spec.nomeArquivo);
-    foto.Set(F::FFoto, text::Base64Encode(spec.bytes));
+    foto.Set(F::FNome_Arquivo, row.nomeArquivo);
+    foto.Set(F::FFoto, text::Base64Encode(row.bytes));
     foto.Set(F::FLatitude, "-22,9");
     foto.Set(F::FLongitude, "-47,06");
   }
@@ -172,7 +172,7 @@ TEST_F(PhotoUpload, APhotoWithoutRecordOrWithABadPictureOrAFailingRowIsSkippedAn
 struct Failure {
   const char* name;
   const char* setup;
-  PhotoSpec failing;
+  PhotoRow failing;
   const char* message;
 };
 
