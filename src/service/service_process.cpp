@@ -8,7 +8,9 @@
 #include <iostream>
 
 #include "config/credentials.h"
+#include "config/ini_file.h"
 #include "config/settings.h"
+#include "files/erp_paths.h"
 #include "log/home_folder.h"
 #include "log/monthly_log.h"
 #include "service/data_module.h"
@@ -59,7 +61,17 @@ void ReportFailure(const std::string& reason) {
   std::cerr << line << "\n" << std::flush;
 }
 
-int RunStep(const Switches& switches, const config::ProcessSettings& settings, const std::filesystem::path& home) {
+// The ERP's folders the configuration maps, which the installed unit must leave writable.
+std::vector<std::filesystem::path> MappedFolders(const std::filesystem::path& configFile) {
+  std::vector<std::filesystem::path> folders;
+  if (configFile.empty()) return folders;
+  for (const files::FolderMapping& mapping : files::FileSettingsFrom(config::IniFile(configFile)).folders)
+    folders.push_back(mapping.local);
+  return folders;
+}
+
+int RunStep(const Switches& switches, const config::ProcessSettings& settings, const ServerContext& context) {
+  const std::filesystem::path& home = context.home;
   if (!switches.install && !switches.uninstall) {
     WaitForStop();
     return 0;
@@ -68,8 +80,8 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings, c
     std::filesystem::path unit;
     if (switches.install) {
       const std::string user = settings.serviceUser.empty() ? DefaultServiceUser(home) : settings.serviceUser;
-      unit = InstallUnit(settings.unitFolder,
-                         {std::filesystem::read_symlink("/proc/self/exe"), home, settings.systemFolder, user});
+      unit = InstallUnit(settings.unitFolder, {std::filesystem::read_symlink("/proc/self/exe"), home,
+                                               settings.systemFolder, user, MappedFolders(context.configFile)});
       synclog::P_Gera_Log("Serviço instalado: " + unit.string());
       if (!switches.silent) std::cout << "Serviço SyncService_Calvet instalado: " << unit << "\n";
     } else {
@@ -133,7 +145,7 @@ int RunService(const std::vector<std::string>& arguments) {
   }
 
   // 5. The run step.
-  const int result = RunStep(switches, settings, home);
+  const int result = RunStep(switches, settings, context);
   listeners->Stop();
   connection->Disconnect();
   return result;

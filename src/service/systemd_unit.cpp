@@ -53,6 +53,35 @@ std::string BarePath(const std::filesystem::path& path) {
   return bare;
 }
 
+// One path of ReadWritePaths=, quoted; "-" first lets the unit start when the folder is missing.
+std::string WritablePath(const std::filesystem::path& path, bool mayBeMissing) {
+  const std::string text = path.string();
+  if (text.find_first_of("\r\n") != std::string::npos || text.empty())
+    throw std::runtime_error("caminho não cabe na unidade systemd: \"" + text + "\"");
+  std::string quoted = mayBeMissing ? "\"-" : "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    if (c == '%') quoted.push_back('%');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
+
+// Options that confine the process to what the server does: its home folder and the ERP's folders.
+std::string Sandbox(const UnitPlan& plan) {
+  std::string text = "NoNewPrivileges=yes\nProtectSystem=strict\nProtectHome=read-only\n";
+  text += "ReadWritePaths=" + WritablePath(plan.home, false) + "\n";
+  for (const std::filesystem::path& folder : plan.writableFolders)
+    text += "ReadWritePaths=" + WritablePath(folder, true) + "\n";
+  text +=
+      "PrivateTmp=yes\nPrivateDevices=yes\nProtectKernelTunables=yes\nProtectKernelModules=yes\n"
+      "ProtectKernelLogs=yes\nProtectControlGroups=yes\nProtectClock=yes\nProtectHostname=yes\n"
+      "RestrictSUIDSGID=yes\nRestrictRealtime=yes\nRestrictNamespaces=yes\nLockPersonality=yes\n"
+      "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX AF_NETLINK\nSystemCallArchitectures=native\n"
+      "CapabilityBoundingSet=CAP_NET_BIND_SERVICE\nUMask=0077\n";
+  return text;
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path, int error) {
   throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
 }
@@ -95,7 +124,8 @@ std::string UnitText(const UnitPlan& plan) {
   if (!plan.systemFolder.empty() && plan.systemFolder != config::ProcessSettings{}.systemFolder)
     text += "Environment=" + Quote("SYNC_SYSTEM_FOLDER=" + plan.systemFolder.string()) + "\n";
   text += "Restart=on-failure\nRestartSec=10\n";
-  text += "AmbientCapabilities=CAP_NET_BIND_SERVICE\n\n";
+  text += "AmbientCapabilities=CAP_NET_BIND_SERVICE\n";
+  text += Sandbox(plan) + "\n";
   text += "[Install]\nWantedBy=multi-user.target\n";
   return text;
 }

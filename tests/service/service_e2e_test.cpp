@@ -255,7 +255,8 @@ TEST_F(ServiceEndToEnd, WithoutATerminalTheAnswerIsNo) {
 }
 
 TEST_F(ServiceEndToEnd, InstallRunsTheWholeStartUpThenWritesTheUnitAndUninstallRemovesIt) {
-  WritePlainConfig(Password(), "PORTA_SINCRONISMO=" + FreePortText() + "\r\n");
+  // The ERP's mapped folders are left writable by the unit's sandbox.
+  WritePlainConfig(Password(), "PORTA_SINCRONISMO=" + FreePortText() + "\r\n[PASTAS_ERP]\r\nC:\\ERP=/mnt/erp\r\n");
   ServiceRun install(Arguments({"/INSTALL", "/SILENT"}), Environment(), true);
   EXPECT_EQ(install.Wait(), 0);
   const auto unit = units_ / "SyncService_Calvet.service";
@@ -265,6 +266,9 @@ TEST_F(ServiceEndToEnd, InstallRunsTheWholeStartUpThenWritesTheUnitAndUninstallR
   EXPECT_NE(text.find("SYNC Mobile Calvet"), std::string::npos);
   EXPECT_NE(text.find(" --home \"" + home_.path().string() + "\""), std::string::npos);
   EXPECT_NE(text.find("Environment=\"SYNC_SYSTEM_FOLDER=" + system_.path().string() + "\""), std::string::npos);
+  EXPECT_NE(text.find("\nReadWritePaths=\"" + home_.path().string() + "\"\nReadWritePaths=\"-/mnt/erp\"\n"),
+            std::string::npos)
+      << text;
   EXPECT_TRUE(std::filesystem::is_symlink(units_ / "multi-user.target.wants" / "SyncService_Calvet.service"));
   const auto lines = LogLines(home_.path());
   const auto connected = std::find(lines.begin(), lines.end(), "Conexão realizada com sucesso");

@@ -18,7 +18,8 @@ using testsupport::TempDir;
 
 TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem) {
   TempDir units;
-  const service::UnitPlan plan{"/opt/sync dir/sync_service", "/srv/sync 100%", "/etc/outra/", "sync"};
+  const service::UnitPlan plan{
+      "/opt/sync dir/sync_service", "/srv/sync 100%", "/etc/outra/", "sync", {"/srv/erp \"fotos\"", "/mnt/erp"}};
   const auto unit = service::InstallUnit(units.path(), plan);
   EXPECT_EQ(unit, units / "SyncService_Calvet.service");
   const std::string text = ReadFile(unit);
@@ -30,6 +31,13 @@ TEST(SystemdUnitTest, InstallWritesTheUnitAndTheBootLinkAndUninstallRemovesThem)
   EXPECT_NE(text.find("\nEnvironment=\"SYNC_SYSTEM_FOLDER=/etc/outra/\"\n"), std::string::npos);
   EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos);
   EXPECT_NE(text.find("\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n"), std::string::npos);
+  // The sandbox: the system read-only but for the home folder and the ERP's folders, which may be
+  // missing (a share not mounted yet) without keeping the service from starting.
+  for (const char* line : {"\nNoNewPrivileges=yes\n", "\nProtectSystem=strict\n", "\nPrivateTmp=yes\n",
+                           "\nReadWritePaths=\"/srv/sync 100%%\"\n",
+                           "\nReadWritePaths=\"-/srv/erp \\\"fotos\\\"\"\n", "\nReadWritePaths=\"-/mnt/erp\"\n",
+                           "\nCapabilityBoundingSet=CAP_NET_BIND_SERVICE\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_NE(text.find("\nWantedBy=multi-user.target\n"), std::string::npos);
   const auto link = units / "multi-user.target.wants" / "SyncService_Calvet.service";
   ASSERT_TRUE(std::filesystem::is_symlink(link));
@@ -83,7 +91,9 @@ TEST(SystemdUnitTest, SystemdAcceptsTheWrittenUnit) {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
   const std::string user = service::DefaultServiceUser(home);
   EXPECT_EQ(user, CurrentUser());  // the test's folder belongs to the test's user
-  const auto unit = service::InstallUnit(units.path(), {executable, home, {}, user});
+  const std::filesystem::path photos = base / "fotos do ERP";
+  std::filesystem::create_directory(photos);
+  const auto unit = service::InstallUnit(units.path(), {executable, home, {}, user, {photos, base / "ausente"}});
   const auto [status, messages] = VerifyUnit(unit);
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages.find("SyncService_Calvet.service:"), std::string::npos) << messages;
