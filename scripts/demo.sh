@@ -14,45 +14,21 @@ export SYNC_ERP_STATE=${SYNC_ERP_STATE:-$root/.state/demo}
 # shellcheck disable=SC1091
 source "$SYNC_ERP_STATE/env"
 
-"$root/scripts/erp-cluster.sh" dropdb demo
-"$root/scripts/erp-cluster.sh" createdb demo
-for f in $(cd "$root/erp/demo" 2>/dev/null && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
-  "$root/scripts/erp-cluster.sh" psql -d demo -1 -f "$root/erp/demo/$f" >/dev/null
-done
-# Statistics of the demo rows, so that the lists run on the plans their data calls for.
-"$root/scripts/erp-cluster.sh" psql -d demo -c "ANALYZE" >/dev/null
-
-conn="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=demo;Uid=$SYNC_ERP_USER;Pwd=$SYNC_ERP_PASSWORD;"
-# Reachability through ODBC, as the server connects.
-operators=$(echo "SELECT COUNT(*) FROM OPERADOR" | isql -b -d'|' -x0x09 -k "$conn" 2>&1 | tr -d '[:space:]' || true)
-case "$operators" in
-  ''|*[!0-9]*) echo "demo: the stand-in ERP is not reachable through ODBC: $operators" >&2; exit 1 ;;
-esac
+port=${SYNC_DEMO_PORT:-8211}
+tcp_port=$(( (${port}212) & 0xFFFF ))
+conn=$("$root/scripts/demo-home.sh" demo "$SYNC_ERP_STATE" "$port")
+home="$SYNC_ERP_STATE/home"
+count() { "$root/scripts/erp-cluster.sh" psql -d demo -tA -c "$1"; }
+operators=$(count "SELECT COUNT(*) FROM OPERADOR")
+mobile=$(count "SELECT COUNT(*) FROM OPERADOR WHERE AO_MOBILE = 'S' AND AO_ATIVO = 'S'")
 
 echo "stand-in ERP up and reachable, server built"
 echo "  database (ODBC connection string): $conn"
-echo "  demo data: $operators operators; stop the cluster with: SYNC_ERP_STATE=$SYNC_ERP_STATE scripts/erp-cluster.sh stop"
-
-# The server's home folder: a plain configuration file, enciphered by the server on its first start.
-home="$SYNC_ERP_STATE/home"
-port=${SYNC_DEMO_PORT:-8211}
-mkdir -p "$home" "$SYNC_ERP_STATE/uploads"
-umask 077
-cat > "$home/Korvylk32.dll" <<INI
-[CONEXAO]
-USUARIO=$SYNC_ERP_USER
-PASS=$SYNC_ERP_PASSWORD
-SERVER=$conn
-
-[SINCRONISMO]
-PORTA_SINCRONISMO=$port
-
-[PASTAS_ERP]
-C:\\ERP=$root/erp/demo/files
-C:\\ERP\\Uploads=$SYNC_ERP_STATE/uploads
-INI
+echo "  demo data: $operators rows in OPERADOR, $mobile of them active mobile operators (the operator list"
+echo "  GetJSONListaOperador answers those); stop the cluster with: SYNC_ERP_STATE=$SYNC_ERP_STATE scripts/erp-cluster.sh stop"
 
 echo "server: http://127.0.0.1:$port/datasnap/rest/TServerMethods1/ (home $home, log in $home/LOG)"
+echo "  TCP transport (docs/tcp-protocol.md): 127.0.0.1:$tcp_port"
 echo "  try: curl -s http://127.0.0.1:$port/datasnap/rest/TServerMethods1/GetJSONListaModulo/x/x/T/0/0/"
 echo "  status page: http://127.0.0.1:$port/status (health check /health, Prometheus metrics /metrics; docs/ops.md)"
 echo "  stop with Ctrl-C"

@@ -17,24 +17,12 @@ export SYNC_ERP_STATE=${SYNC_ERP_STATE:-$root/.state/soak}
 "$root/scripts/erp-cluster.sh" start >/dev/null
 # shellcheck disable=SC1091
 source "$SYNC_ERP_STATE/env"
-"$root/scripts/erp-cluster.sh" dropdb soak >/dev/null
-"$root/scripts/erp-cluster.sh" createdb soak >/dev/null
-for f in $(cd "$root/erp/demo" && ls -1 -- *.sql | LC_ALL=C sort); do
-  "$root/scripts/erp-cluster.sh" psql -d soak -1 -f "$root/erp/demo/$f" >/dev/null
-done
-
-home=$(mktemp -d)
+state=$(mktemp -d)
+home="$state/home"
 port=$(( 30000 + RANDOM % 20000 ))
-conn="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=soak;Uid=$SYNC_ERP_USER;Pwd=$SYNC_ERP_PASSWORD;"
-umask 077
-cat > "$home/Korvylk32.dll" <<INI
-[CONEXAO]
-USUARIO=$SYNC_ERP_USER
-PASS=$SYNC_ERP_PASSWORD
-SERVER=$conn
-
-[SINCRONISMO]
-PORTA_SINCRONISMO=$port
+# The demo's data and configuration file, with the limits of this run.
+"$root/scripts/demo-home.sh" soak "$state" "$port" >/dev/null
+cat >> "$home/Korvylk32.dll" <<INI
 
 [RPC]
 MAX_CONEXOES_BANCO=$max_connections
@@ -44,7 +32,7 @@ INI
 
 "${BUILD_DIR:-$root/build}/src/service/sync_service" --home "$home" >"$home/stdout" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$home"; "$root/scripts/erp-cluster.sh" stop >/dev/null' EXIT
+trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$state"; "$root/scripts/erp-cluster.sh" stop >/dev/null' EXIT
 for _ in $(seq 100); do
   curl -sf "http://127.0.0.1:$port/datasnap/rest/DSAdmin/GetPlatformName/" >/dev/null && break
   sleep 0.2
