@@ -1,33 +1,19 @@
 // The calls docs/purchases.md shows work on the demo data and do what it says.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "purchases_fixture.h"
+#include "tests/support/documented_calls.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-// The JSON bodies of the document's curl calls, in order.
-Texts DocumentedBodies() {
-  const std::string doc = testsupport::ReadFile(testsupport::SourceDir() / "docs" / "purchases.md");
-  Texts bodies;
-  const std::regex call(R"(curl -s -X POST "\$base/%22(\w+)%22/" -d '([^']*)')");
-  for (auto match = std::sregex_iterator(doc.begin(), doc.end(), call); match != std::sregex_iterator(); ++match) {
-    bodies.push_back((*match)[1].str() + " " + (*match)[2].str());
-  }
-  return bodies;
-}
-
 TEST(DemoData, AnswersTheDocumentedCalls) {
   auto s = purchasestest::Start(purchasestest::Data::kDemo);
-  const Texts bodies = DocumentedBodies();
-  ASSERT_EQ(bodies.size(), 2u);
-  for (const std::string& body : bodies) {
-    const std::size_t space = body.find(' ');
-    EXPECT_EQ(s->Upload(body.substr(0, space), body.substr(space + 1)).body, "{\"result\":[true]}") << body;
-  }
+  const std::vector<testsupport::DocumentedCall> calls = testsupport::DocumentedCalls("purchases.md");
+  ASSERT_EQ(calls.size(), 2u);
+  for (const testsupport::DocumentedCall& call : calls)
+    EXPECT_EQ(s->Upload(call.PostedMethod(), call.body).body, "{\"result\":[true]}") << call.target;
   EXPECT_EQ(s->Rows("SELECT nr_solicitacao, cd_operador FROM solicitacao_compra ORDER BY 1"), (Texts{"1|1", "2|1"}));
   EXPECT_EQ(s->Rows("SELECT cd_produto, qtd_ultima_compra FROM itens_solicitacao_compra ORDER BY nreg"),
             (Texts{"CMP-PAPEL|40", "CMP-TONER|2", "CMP-LUVA|"}));

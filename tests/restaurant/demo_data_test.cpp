@@ -1,31 +1,14 @@
 // The calls docs/restaurant.md shows work on the demo data and answer what it says.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "restaurant_fixture.h"
+#include "tests/support/documented_calls.h"
 
 namespace {
 
-struct Call {
-  std::string target;  // after $base/
-  std::string body;    // a POST's body; empty for a GET
-};
-
-// The document's curl calls, in order.
-std::vector<Call> DocumentedCalls() {
-  const std::string doc = testsupport::ReadFile(testsupport::SourceDir() / "docs" / "restaurant.md");
-  std::vector<Call> calls;
-  const std::regex curl(R"re(curl -s (?:-X POST )?"\$base/([^"]*)"(?: -d '([^']*)')?)re");
-  for (auto match = std::sregex_iterator(doc.begin(), doc.end(), curl); match != std::sregex_iterator(); ++match) {
-    calls.push_back({(*match)[1].str(), (*match)[2].str()});
-  }
-  return calls;
-}
-
 TEST(RestaurantDemo, AnswersTheDocumentedCalls) {
   auto s = restauranttest::Start(restauranttest::Data::kDemo);
-  const std::vector<Call> calls = DocumentedCalls();
+  const std::vector<testsupport::DocumentedCall> calls = testsupport::DocumentedCalls("restaurant.md");
   // What each answer holds, in the document's order.
   const std::vector<std::string> expected = {
       "Varanda 05",
