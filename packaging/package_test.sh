@@ -97,24 +97,27 @@ chmod 0755 "$work"
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 -subj /CN=localhost \
     -keyout tls.key -out tls.crt 2>/dev/null
 )
-cat >"$home/Korvylk32.dll" <<INI
-[CONEXAO]
-USUARIO=$SYNC_ERP_USER
-PASS=$SYNC_ERP_PASSWORD
-SERVER=Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=$database;
-
-[SINCRONISMO]
-PORTA_SINCRONISMO=$http_port
-
-[SERVICO]
-PORTA_TCP=$tcp_port
-
-[RPC]
-USUARIO=movel
-SENHA=senha dos aparelhos
-CERTIFICADO_TLS=tls.crt
-CHAVE_TLS=tls.key
-INI
+# The file of docs/deploy.md (section 3) with this machine's database, free ports and an ERP folder
+# of the test's own; the authentication and TLS lines as the document writes them.
+deploy_config=$(awk '/^## 3\./ { section = 1 } section && /^```ini$/ { inside = 1; next } inside && /^```$/ { exit } inside' \
+  "$source_dir/docs/deploy.md")
+setting() { awk -v wanted="$1" -v key="$2" '/^\[/ { section = $0 } section == wanted && index($0, key "=") == 1 {
+  print substr($0, length(key) + 2) }' <<<"$deploy_config"; }
+rpc_user=$(setting "[RPC]" USUARIO)
+rpc_password=$(setting "[RPC]" SENHA)
+[ -n "$rpc_user" ] && [ -n "$rpc_password" ] && [ "$(setting "[RPC]" CERTIFICADO_TLS)" = tls.crt ] ||
+  fail "docs/deploy.md shows no configuration with authentication and TLS: $deploy_config"
+mkdir "$work/erp"
+user=$SYNC_ERP_USER password=$SYNC_ERP_PASSWORD http=$http_port tcp=$tcp_port erp="$work/erp" \
+  server="Driver={PostgreSQL Unicode};Server=$SYNC_ERP_HOST;Port=$SYNC_ERP_PORT;Database=$database;" \
+  awk '/^\[/ { section = $0; print; next }
+    section == "[CONEXAO]" && /^USUARIO=/ { print "USUARIO=" ENVIRON["user"]; next }
+    section == "[CONEXAO]" && /^PASS=/ { print "PASS=" ENVIRON["password"]; next }
+    section == "[CONEXAO]" && /^SERVER=/ { print "SERVER=" ENVIRON["server"]; next }
+    section == "[SINCRONISMO]" && /^PORTA_SINCRONISMO=/ { print "PORTA_SINCRONISMO=" ENVIRON["http"]; next }
+    section == "[SERVICO]" && /^PORTA_TCP=/ { print "PORTA_TCP=" ENVIRON["tcp"]; next }
+    section == "[PASTAS_ERP]" && /=/ { print substr($0, 1, index($0, "=")) ENVIRON["erp"]; next }
+    { print }' <<<"$deploy_config" >"$home/Korvylk32.dll"
 chmod 0600 "$home/Korvylk32.dll" "$home/tls.key"
 run_as=()
 if [ "$(id -u)" = 0 ]; then
@@ -133,14 +136,14 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ "$(status "$tls_url")" = 401 ] || fail "without credentials: $(status "$tls_url"), expected 401"
-[ "$(status -u 'movel:senha dos aparelhos' "$tls_url")" = 200 ] || fail "with the credentials: not 200"
-[ "$(status -u 'movel:outra' "$tls_url")" = 401 ] || fail "a wrong password is not 401"
+[ "$(status -u "$rpc_user:$rpc_password" "$tls_url")" = 200 ] || fail "with the credentials: not 200"
+[ "$(status -u "$rpc_user:outra" "$tls_url")" = 401 ] || fail "a wrong password is not 401"
 plain=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$http_port/" || true)
 [ "$plain" != 200 ] && [ "$plain" != 401 ] || fail "plain HTTP answered $plain on the TLS port"
 
 # The plain credentials were enciphered in place, the file still the account's alone.
 config=$(cat "$home/Korvylk32.dll")
-for secret in "SENHA=" "senha dos aparelhos" "USUARIO=movel" "PASS=$SYNC_ERP_PASSWORD" "[CONEXAO]"; do
+for secret in "SENHA=" "$rpc_password" "USUARIO=$rpc_user" "PASS=$SYNC_ERP_PASSWORD" "[CONEXAO]"; do
   if grep -qF -- "$secret" <<<"$config"; then fail "\"$secret\" still in clear in: $config"; fi
 done
 contains "$config" "CERTIFICADO_TLS=tls.crt" "the other [RPC] settings"
