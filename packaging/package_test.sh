@@ -5,10 +5,11 @@
 # (authentication and TLS on): the plain credentials are enciphered at the first start, a call
 # without them gets 401 and one with them 200.
 #
-#   package_test.sh BUILD_DIR SOURCE_DIR      (the stand-in ERP's SYNC_ERP_* variables set)
+#   package_test.sh BUILD_DIR SOURCE_DIR [CPACK]      (the stand-in ERP's SYNC_ERP_* variables set)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+cpack=${3:-cpack}
 export SYNC_ERP_STATE=${SYNC_ERP_STATE:?the stand-in ERP is not running (scripts/erp-cluster.sh start)}
 
 work=$(mktemp -d)
@@ -27,7 +28,7 @@ fail() {
 contains() { grep -qF -- "$2" <<<"$1" || fail "$3: \"$2\" missing in: $1"; }
 
 # 1. The package, from the binary the build made.
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
   fail "cpack failed"
 }
