@@ -16,6 +16,11 @@
 --     trigger "<table>_empty_as_null" (BEFORE INSERT OR UPDATE, orafce's replace_empty_strings) by the
 --     event trigger below. Nothing to write by hand.
 --   * Sequences: CREATE SEQUENCE name; statements use name.NEXTVAL (the translator rewrites it).
+--     The codes the demo data and the tests' fixtures write themselves stay below 100000; a sequence
+--     of a table they fill starts at 100001 (80_keys.sql).
+--   * Keys: every table gets the ERP's primary key, and a document's lines a foreign key to their
+--     document, in 80_keys.sql (loaded after every domain file): the demo data and the fixtures give
+--     each row its own code or NREG, and each line an existing document.
 --   * Packages are schemas: CREATE SCHEMA IF NOT EXISTS pck_x (the core packages exist already, see
 --     10_core.sql), and their members are CREATE FUNCTION pck_x.f_y(...) / CREATE PROCEDURE
 --     pck_x.p_y(...). Unpackaged procedures and functions go into the default schema (erp).

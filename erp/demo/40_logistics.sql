@@ -45,14 +45,14 @@ VALUES (95001, 9001, 'Entregar pela porta dos fundos', 9501, 90011, 90012),
        (95002, 9003, NULL, 9501, 99999, NULL),
        (95003, 9001, NULL, 9501, 90011, NULL);
 INSERT INTO itens_venda_balcao (nreg, nr_venda, cd_produto, quantidade)
-VALUES (1, 95001, 'LOG-CIM', 10), (2, 95001, 'LOG-ARE', 2.5), (3, 95001, 'LOG-BRI', 3),
-       (1, 95002, 'LOG-CIM', 1), (1, 95003, 'LOG-CIM', 4);
+VALUES (95011, 95001, 'LOG-CIM', 10), (95012, 95001, 'LOG-ARE', 2.5), (95013, 95001, 'LOG-BRI', 3),
+       (95021, 95002, 'LOG-CIM', 1), (95031, 95003, 'LOG-CIM', 4);
 INSERT INTO orcamento (cd_orcamento, cd_sequencia, cd_cliente, observacao, cd_cli_fornecedor, nreg_endereco_icms)
 VALUES (97001, 1, 9002, 'Orçamento aprovado', 9501, 90021), (97002, 1, 9002, NULL, 9501, 90021);
 INSERT INTO pecas_orcamento (nreg, cd_orcamento, cd_produto, quantidade)
-VALUES (1, 97001, 'LOG-CIM', 20), (1, 97002, 'LOG-BRI', 5);
+VALUES (97011, 97001, 'LOG-CIM', 20), (97021, 97002, 'LOG-BRI', 5);
 INSERT INTO saida_estoque (nr_saida, observacao) VALUES (98001, 'Reposição da loja');
-INSERT INTO itens_saida_estoque (nreg, nr_saida, cd_produto, quantidade) VALUES (1, 98001, 'LOG-ARE', 6);
+INSERT INTO itens_saida_estoque (nreg, nr_saida, cd_produto, quantidade) VALUES (98011, 98001, 'LOG-ARE', 6);
 INSERT INTO cotacao (cd_cotacao, cd_cliente, observacao, cd_cli_fornecedor, nreg_endereco_entrega)
 VALUES (96001, 9001, 'Cotação', 9501, 90011);
 
@@ -71,8 +71,9 @@ VALUES (9001, 'V', 95001, 0, 'D', 'E', 9001, 1, DATE '2026-12-10', 'Cliente pede
        (9006, 'V', 95003, 0, 'P', 'E', 9001, NULL, NULL, NULL, NULL),
        (9007, 'C', 96001, NULL, 'D', 'E', 9001, 1, DATE '2026-12-12', NULL, NULL);
 INSERT INTO itens_logistica (cd_logistica, cd_item, qtd, nreg_itens, nreg_conferencia, cd_item_logistica)
-VALUES (9001, 'LOG-CIM', 10, 1, 0, '90011'), (9001, 'LOG-ARE', 2.5, 2, 0, '90012'), (9001, 'LOG-BRI', 3, 3, 0, '90013'),
-       (9002, 'LOG-CIM', 20, 1, 0, '90021'), (9003, 'LOG-ARE', 6, 1, 0, '90031'), (9004, 'LOG-CIM', 1, 1, 0, '90041');
+VALUES (9001, 'LOG-CIM', 10, 95011, 0, '90011'), (9001, 'LOG-ARE', 2.5, 95012, 0, '90012'),
+       (9001, 'LOG-BRI', 3, 95013, 0, '90013'), (9002, 'LOG-CIM', 20, 97011, 0, '90021'),
+       (9003, 'LOG-ARE', 6, 98011, 0, '90031'), (9004, 'LOG-CIM', 1, 95021, 0, '90041');
 INSERT INTO volume_logistica (cd_volume_logistica, cd_logistica, nr_volume, codigo_barra)
 VALUES (9001, 9001, 1, 'VOL-95001-1'), (9002, 9001, 2, 'VOL-95001-2'), (9003, 9002, 1, 'VOL-97001-1');
 INSERT INTO volume_itens_logistica (cd_volume_itens_logistica, cd_volume_logistica, cd_item_logistica, quantidade)

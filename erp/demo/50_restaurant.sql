@@ -30,7 +30,3 @@ INSERT INTO produto_complemento (cd_produto_complemento, cd_produto, descricao, 
 VALUES ('5101', '5001', 'Farofa', 0), ('5102', '5001', 'Couve extra', 4), ('5103', '5003', 'Gelo e limão', 0);
 INSERT INTO produto_dia_semana (cd_produto, dia_semana)
 VALUES ('5001', 'QUARTA'), ('5001', 'SABADO'), ('5002', 'SEXTA'), ('5004', 'DOMINGO');
-
--- New launches, items and links are numbered after the demo's own.
-SELECT setval('seq_lancamento_rest', 100), setval('seq_itens_lancamento_rest', 100),
-       setval('seq_controle_cliente_rest', 100);

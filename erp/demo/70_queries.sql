@@ -8,19 +8,15 @@ VALUES ('S', 1, date_trunc('day', now()) + interval '8 hours', 501, 'Padaria Cen
        ('S', 2, date_trunc('day', now()) + interval '1 day 9 hours', 502, 'Oficina Silva', 'Rua B, 20'),
        ('R', 3, date_trunc('day', now()) + interval '2 days 10 hours', 503, 'Mercado Bom Preço', 'Av. C, 30');
 
--- Products and clients of the demo sales.
-INSERT INTO grupo (cd_grupo, ds_grupo) VALUES (1, 'Ferragens'), (2, 'Cozinha');
+-- Products and clients of the demo sales: hardware from the sales demo (products 1001 and 1002, the
+-- categories Varejo and Atacado, client type J), dishes of the restaurant demo's groups.
 INSERT INTO plano_contas_produto (cd_plano_contas_produto, ds_plano_contas) VALUES (1, 'Revenda');
 INSERT INTO produto (cd_produto, no_produto, cd_grupo, cd_plano_contas_produto, tipo_composicao, vl_venda)
-VALUES ('1001', 'PARAFUSO SEXTAVADO 10MM', 1, 1, 'N', 0.35),
-       ('1002', 'PORCA 10MM', 1, 1, 'N', 0.15),
-       ('2001', 'FILÉ À PARMEGIANA', 2, 1, 'N', 54.9),
-       ('2002', 'SUCO DE LARANJA', 2, 1, 'N', 9.5);
+VALUES ('2001', 'FILÉ À PARMEGIANA', 500, 1, 'N', 54.9),
+       ('2002', 'SUCO DE LARANJA', 501, 1, 'N', 9.5);
 INSERT INTO produto_complemento (cd_produto, cd_produto_complemento, descricao, valor)
 VALUES ('2001', 'ARROZ', 'Arroz extra', 6);
 INSERT INTO cliente (cd_cliente, no_cliente, sobrenome, tp_cliente) VALUES (501, 'Padaria', 'Central', 'J');
-INSERT INTO tipo_de_cliente (tp_cliente) VALUES ('J');
-INSERT INTO categoria_cotacao_orcamento (cd_categoria, ds_categoria) VALUES (1, 'Varejo'), (2, 'Atacado');
 INSERT INTO servico (cd_servico, ds_servico) VALUES (900, 'Montagem');
 
 -- An open inventory with two items.
@@ -57,8 +53,8 @@ SELECT 7000 + k, 1, 1, 1, 'S', date_trunc('month', now()) - make_interval(months
 INSERT INTO pecas_orcamento (nreg, cd_orcamento, cd_sequencia_orc, cd_produto, vl_total, quantidade, qtd_devolucao)
 SELECT 70000 + k * 10 + i, 7000 + k, 1, '1001', 1000 + 250 * k + i * 100, 10, NULL
   FROM generate_series(0, 3) k, generate_series(1, 2) i;
-INSERT INTO servicos_orcamento (cd_orcamento, cd_sequencia_orc, cd_servico, vl_total, vl_desconto)
-SELECT 7000 + k, 1, 900, 300, 20 FROM generate_series(0, 3) k;
+INSERT INTO servicos_orcamento (nreg, cd_orcamento, cd_sequencia_orc, cd_servico, vl_total, vl_desconto)
+SELECT 70100 + k, 7000 + k, 1, 900, 300, 20 FROM generate_series(0, 3) k;
 INSERT INTO vendas_balcao (nr_venda, cd_operador, id, aoencerramento, dt_encerramento, vl_frete, cd_cliente, tp_cliente,
                            cd_categoria)
 VALUES (8000, 1, 1, 'S', date_trunc('day', now()), 15, 501, 'J', 2);

@@ -114,33 +114,67 @@ TEST(ErpSchema, AccessTablesExist) {
 
 namespace {
 
-// The whole schema and the demo data of every domain with the order documents' keys on: the demo
-// loads, the numbering of new documents starts above every code it holds, and a code taken twice
-// fails as it would on the ERP.
-TEST(ErpSchema, DemoDataLoadsUnderTheOrderDocumentsKeysBelowTheirNumbering) {
+// The whole schema and the demo data of every domain with the ERP's keys on: the demo loads, the
+// numbering of every table it fills starts above the codes it holds, and a key taken twice or a line
+// naming no document fails as it would on the ERP.
+TEST(ErpSchema, DemoDataLoadsUnderTheKeysBelowTheNumbering) {
   ErpDatabase erp;
   erp.LoadDemoData();
   auto c = erp.Connect();
-  EXPECT_EQ(One(*c,
-                "SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint WHERE contype = 'p' AND conname IN"
-                " ('cotacao_pk', 'cotacao_new_pk', 'vendas_balcao_pk', 'orcamento_pk')"),
-            "cotacao_new_pk,cotacao_pk,orcamento_pk,vendas_balcao_pk");
   const struct {
+    const char* sequence;
     const char* table;
     const char* key;
-    const char* sequence;
-  } documents[] = {{"cotacao", "cd_cotacao", "seq_cotacao"},
-                   {"cotacao_new", "cd_cotacao", "seq_cotacao"},
-                   {"vendas_balcao", "nr_venda", "seq_venda_balcao"},
-                   {"orcamento", "cd_orcamento", "seq_orcamento"}};
-  for (const auto& d : documents) {
-    EXPECT_EQ(One(*c, std::string("SELECT (SELECT coalesce(max(") + d.key + "), 0) FROM " + d.table +
-                          ") < (SELECT last_value FROM " + d.sequence + ")"),
+  } numbered[] = {{"seq_cotacao", "cotacao", "cd_cotacao"},
+                  {"seq_cotacao", "cotacao_new", "cd_cotacao"},
+                  {"seq_venda_balcao", "vendas_balcao", "nr_venda"},
+                  {"seq_orcamento", "orcamento", "cd_orcamento"},
+                  {"seq_nreg_item", "pecas_cotacao", "nreg"},
+                  {"seq_nreg_item", "pecas_cotacao_new", "nreg"},
+                  {"seq_nreg_item", "itens_venda_balcao", "nreg"},
+                  {"seq_nreg_item", "pecas_orcamento", "nreg"},
+                  {"seq_nreg_item", "servicos_orcamento", "nreg"},
+                  {"seq_logistica", "logistica", "cd_logistica"},
+                  {"seq_item_logistica", "itens_logistica", "cd_item_logistica::numeric"},
+                  {"seq_retirada_pedido", "retirada_pedido", "nreg"},
+                  {"seq_imagem_produto", "imagem_produto", "nreg"},
+                  {"seq_lancamento_rest", "lancamento_rest", "cd_lancamento_rest"},
+                  {"seq_itens_lancamento_rest", "itens_lancamento_rest", "cd_itens_lancamento_rest"},
+                  {"seq_controle_cliente_rest", "controle_cliente_rest", "cd_controle_cliente_rest"},
+                  {"seq_solicitacao_compras", "solicitacao_compra", "nr_solicitacao"},
+                  {"seq_itens_sol_compra", "itens_solicitacao_compra", "nreg"},
+                  {"seq_itens_entrada_estoque", "itens_entrada_estoque", "nreg"},
+                  {"seq_numero_de_serie", "numero_de_serie", "nreg"},
+                  {"seq_itens_inventario_estoque", "itens_inventario_estoque", "nreg"},
+                  {"seq_dados_cadastrais_cliente", "dados_cadastrais_cliente", "nreg"},
+                  {"seq_apro_serv_orc", "apro_serv_orc", "cd_serv_apro_orc"},
+                  {"seq_hora_trab_serv_orc", "hora_trab_serv_orc", "nreg"}};
+  for (const auto& n : numbered) {
+    EXPECT_EQ(One(*c, std::string("SELECT (SELECT coalesce(max(") + n.key + "), 0) FROM " + n.table +
+                          ") < (SELECT coalesce(last_value + increment_by, start_value) FROM pg_sequences"
+                          " WHERE sequencename = '" + n.sequence + "')"),
               "1")
-        << d.table;
+        << n.table;
   }
-  EXPECT_THROW(erp.Exec("INSERT INTO cotacao (cd_cotacao, cd_cliente) VALUES (900, 10)"), db::Error);
-  EXPECT_THROW(erp.Exec("INSERT INTO orcamento (cd_orcamento, cd_cliente) VALUES (7000, 501)"), db::Error);
+  // A code taken twice, and lines, items and launches of documents the ERP does not have.
+  for (const char* refused :
+       {"INSERT INTO cotacao (cd_cotacao, cd_cliente) VALUES (900, 10)",
+        "INSERT INTO orcamento (cd_orcamento, cd_cliente) VALUES (7000, 501)",
+        "INSERT INTO produto (cd_produto, no_produto) VALUES ('1001', 'outro')",
+        "INSERT INTO itens_venda_balcao (nreg, nr_venda, cd_produto) VALUES (80001, 8000, '1001')",
+        "INSERT INTO pecas_cotacao (nreg, cd_cotacao, cd_produto) VALUES (1, 979797, '1001')",
+        "INSERT INTO pecas_orcamento (nreg, cd_orcamento, cd_produto) VALUES (1, 979797, '1001')",
+        "INSERT INTO servicos_orcamento (nreg, cd_orcamento, cd_sequencia_orc, cd_servico) VALUES (1, 8001, 3, 900)",
+        "INSERT INTO itens_venda_balcao (nreg, nr_venda, cd_produto) VALUES (1, 979797, '1001')",
+        "INSERT INTO itens_logistica (cd_logistica, cd_item) VALUES (979797, '1001')",
+        "INSERT INTO itens_inventario_estoque (nr_inventario, cd_produto) VALUES (979797, '1001')",
+        "INSERT INTO itens_lancamento_rest (cd_lancamento_rest, cd_produto) VALUES (979797, '2001')",
+        "INSERT INTO vencimento_pedido (tipo_pedido, codigo, parcela) VALUES ('C', 900, 1), ('C', 900, 1)"}) {
+    EXPECT_THROW(erp.Exec(refused), db::Error) << refused;
+  }
+  // A budget's line without a version belongs to version 1.
+  erp.Exec("INSERT INTO pecas_orcamento (nreg, cd_orcamento, cd_produto) VALUES (1, 8002, 'H-102')");
+  EXPECT_EQ(One(*c, "SELECT cd_sequencia_orc FROM pecas_orcamento WHERE nreg = 1"), "1");
 }
 
 }  // namespace

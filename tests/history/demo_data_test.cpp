@@ -12,12 +12,10 @@ TEST(DemoData, AnswersTheDocumentedHistoryCalls) {
   server->erp().LoadDemoData();
   rpctest::HttpClient client(server->http());
 
-  // Ten documents; the open quotation comes twice, once per row of its category: the demo data holds
-  // categories 1 and 2 twice (erp/demo/30_sales.sql and 70_queries.sql both insert them), and the
-  // quotations' block, numbered per row before any union, keeps both.
+  // Ten documents, each once.
   liststest::ListAnswer count = historytest::Pedidos(client, "1", "null", "T");
   ASSERT_TRUE(count.list) << count.body;
-  EXPECT_EQ(liststest::Column(*count.list, transfer::THistorico_Pedido::FQtd_Registro), std::vector<std::string>{"11"});
+  EXPECT_EQ(liststest::Column(*count.list, transfer::THistorico_Pedido::FQtd_Registro), std::vector<std::string>{"10"});
   liststest::ListAnswer client152 = historytest::Pedidos(client, "1", "152", "I", 1, 10);
   ASSERT_TRUE(client152.list) << client152.body;
   ASSERT_EQ(client152.list->items().size(), 1u);
@@ -29,7 +27,7 @@ TEST(DemoData, AnswersTheDocumentedHistoryCalls) {
 
   queriestest::Answer recent = queriestest::RetornaSelect(client, "HISTORICO_PEDIDO_CLIENTE", "NULL", "1");
   ASSERT_EQ(recent.status, 200) << recent.body;
-  EXPECT_EQ(recent.dataSet.rows.size(), 11u);
+  EXPECT_EQ(recent.dataSet.rows.size(), 10u);
   queriestest::Answer taxes = queriestest::RetornaSelect(client, "IMPOSTO_PEDIDO_COTACAO", "NULL", "NULL", "9101");
   ASSERT_EQ(taxes.status, 200) << taxes.body;
   EXPECT_EQ(taxes.dataSet.At(0, "VL_TOTAL"), "520");

@@ -137,9 +137,9 @@ TEST_F(DeliveryUpload, ThreeOfFiveSplitTheDeliveryAndTheFinishedDeliveryIsClosed
                     " data_cadastro::timestamp > localtimestamp - interval '2 days', cd_documento, solicitacao_coleta, "
                     "pessoa, cd_operador,"
                     " cd_transportadora FROM retirada_pedido WHERE nreg > 902"),
-            "1000|10|11|5001|0|V|Ana D'Ávila|123.456.789-00|12.345.678-9|1|DOC-1|N|F|3|1");
+            "100001|10|11|5001|0|V|Ana D'Ávila|123.456.789-00|12.345.678-9|1|DOC-1|N|F|3|1");
   // The ERP's delivery for the new withdrawal carries what is still owed; this one what was delivered.
-  const std::string nova = s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 1000");
+  const std::string nova = s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 100001");
   ASSERT_FALSE(nova.empty());
   EXPECT_EQ(Items(nova), "P1|2|1|0");
   EXPECT_EQ(Items("1"), "P1|3|1|0,P2|3|2|0,P3|4|3|7");
@@ -156,8 +156,8 @@ TEST_F(DeliveryUpload, AWithdrawalWithNullsIsCopiedAsItIs) {
   ASSERT_EQ(Send(list).body, "{\"result\":[true]}");
   EXPECT_EQ(s_->Row("SELECT nreg, cd_cliente, cd_cliente_autorizado, chave, sequencia, tipo, no_cliente, cpf,"
                     " cd_operador, cd_transportadora FROM retirada_pedido WHERE nreg > 902"),
-            "1000|10||5001||V||||");
-  EXPECT_EQ(Items(s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 1000")), "P2|2|2|0");
+            "100001|10||5001||V||||");
+  EXPECT_EQ(Items(s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 100001")), "P2|2|2|0");
   EXPECT_EQ(Items("1"), "P1|5|1|0,P2|1|2|0,P3|4|3|7");
 }
 
@@ -165,7 +165,7 @@ TEST_F(DeliveryUpload, EachPartialItemIsSplitOnceBesideAFullyDeliveredUncheckedO
   transfer::List list(transfer::ClassId::TListaLogistica);
   Delivery(list, "1", "D", {{"1", "0", "P1", "5", "5"}, {"2", "0", "P2", "1,5", "3"}, {"3", "0", "P3", "2", "4,0"}});
   ASSERT_EQ(Send(list).body, "{\"result\":[true]}");
-  EXPECT_EQ(Items(s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 1000")), "P2|1,5|2|0,P3|2|3|0");
+  EXPECT_EQ(Items(s_->Row("SELECT cd_logistica FROM logistica WHERE cd_retirada = 100001")), "P2|1,5|2|0,P3|2|3|0");
   EXPECT_EQ(Items("1"), "P1|5|1|0,P2|1,5|2|0,P3|2|3|7");
 }
 

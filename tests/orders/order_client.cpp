@@ -100,8 +100,8 @@ const char* const kQuotationFixture =
     "UPDATE pecas_cotacao SET cd_sequencia = 1000 - nreg WHERE cd_cotacao = 123;"
     "INSERT INTO pecas_cotacao (nreg, cd_cotacao, cd_produto, quantidade, vl_unitario, item_rejeitado)"
     " VALUES (2000, 123, 'PX', 1, 5000, 'S');"
-    "INSERT INTO servicos_cotacao (cd_cotacao, vl_total, vl_desconto, item_rejeitado)"
-    " VALUES (123, 200, 20, 'N'), (123, 999, 0, 'S'), (124, 777, 0, 'N'), (127, 50, 0, 'N');";
+    "INSERT INTO servicos_cotacao (nreg, cd_cotacao, vl_total, vl_desconto, item_rejeitado)"
+    " VALUES (3001, 123, 200, 20, 'N'), (3002, 123, 999, 0, 'S'), (3003, 124, 777, 0, 'N'), (3004, 127, 50, 0, 'N');";
 
 std::unique_ptr<rpctest::TestServer> StartServer() {
   rpctest::TestServerOptions options;

@@ -63,19 +63,19 @@ TEST_F(RestaurantUploads, ALaunchWritesItsItemsAndComplementsAndTheBillShowsThem
 
   EXPECT_EQ(s_->Rows("SELECT cd_lancamento_rest, cd_cliente, cd_comanda, cd_local_rest, cd_controle_cliente_rest"
                      " FROM lancamento_rest ORDER BY 1"),
-            (Texts{"1|7|51|1|900", "2|7||4|"}));
+            (Texts{"100001|7|51|1|900", "100002|7||4|"}));
   EXPECT_EQ(s_->Rows("SELECT cd_itens_lancamento_rest, cd_lancamento_rest, cd_produto, quantidade, cd_local_rest,"
                      " cd_operador, observacao, ao_cortesia, dt_lancamento IS NOT NULL"
                      " FROM itens_lancamento_rest ORDER BY 1"),
-            (Texts{"1|1|R1|2|1|1|sem cebola, d'água|N|1", "2|1|R2|1|1|1|sem cebola, d'água|N|1",
-                   "3|2|R2|3|4|1|sem cebola, d'água|N|1"}));
+            (Texts{"100001|100001|R1|2|1|1|sem cebola, d'água|N|1", "100002|100001|R2|1|1|1|sem cebola, d'água|N|1",
+                   "100003|100002|R2|3|4|1|sem cebola, d'água|N|1"}));
   EXPECT_EQ(s_->Rows("SELECT cd_itens_lancamento_rest, cd_produto_complemento FROM itens_lancamento_rest_comp"
                      " ORDER BY 2"),
-            (Texts{"1|C1", "1|C2"}));
+            (Texts{"100001|C1", "100001|C2"}));
   EXPECT_EQ(
       s_->LogFrom("Criando variáveis para receber lançamentos do restaurante..."),
       (Texts{"Criando variáveis para receber lançamentos do restaurante...",
-             "Commit - Lançamento 2 atualizado com êxito !", "Processo Finalizado.", "----------------------------"}));
+             "Commit - Lançamento 100002 atualizado com êxito !", "Processo Finalizado.", "----------------------------"}));
 
   // The bill's consumption (per bill: by its number) shows what was launched on it.
   queriestest::Answer consumo = queriestest::RetornaSelect(*s_->client, "CONSUMO_COMANDA", "NULL", "NULL", "13");
@@ -130,9 +130,9 @@ TEST_F(RestaurantUploads, AClientLinkPointsTheBillAtItsNewControl) {
   vinculo.Set(V::FDinamico1, "mesa da janela");
   ASSERT_EQ(s_->Upload("SincronizarControleClienteComanda", transfer::ToJSON(&list)).body, "{\"result\":[true]}");
   EXPECT_EQ(s_->Rows("SELECT cd_controle_cliente_rest, cd_cliente, no_cliente, dinamico1, dinamico2"
-                     " FROM controle_cliente_rest WHERE cd_controle_cliente_rest < 900"),
-            Texts{"1|7|Rui D'Ávila|mesa da janela|"});
-  EXPECT_EQ(s_->Rows("SELECT cd_controle_cliente_rest FROM comanda WHERE cd_comanda = 50"), Texts{"1"});
+                     " FROM controle_cliente_rest WHERE cd_controle_cliente_rest NOT IN (900, 901)"),
+            Texts{"100001|7|Rui D'Ávila|mesa da janela|"});
+  EXPECT_EQ(s_->Rows("SELECT cd_controle_cliente_rest FROM comanda WHERE cd_comanda = 50"), Texts{"100001"});
   EXPECT_EQ(s_->LogFrom("Criando variáveis para receber lançamentos do restaurante...")[1],
             "Commit - Comanda 50 atualizado com êxito !");
   EXPECT_EQ(Status("VINCULO", "C", "50"), restauranttest::TextResult("Comanda já vinculada ao cliente"));

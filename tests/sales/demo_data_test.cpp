@@ -19,10 +19,10 @@ TEST(DemoData, AnswersEverySalesListWithTheDocumentedCounts) {
     const char* count;
   };
   const Case cases[] = {
-      {"Cliente", transfer::TListaCliente::Class, transfer::TCliente::FQtd_Registro, "1", "388"},
-      {"Produto", transfer::TListaProduto::Class, transfer::TProduto::FQtd_Registro, "1", "77"},
-      {"Grupo_Produto", transfer::TListaGrupo_Produto::Class, transfer::TGrupo_Produto::FQtd_Registro, "1", "8"},
-      {"Estoque", transfer::TListaEstoque::Class, transfer::TEstoque::FQtd_Registro, "1", "84"},
+      {"Cliente", transfer::TListaCliente::Class, transfer::TCliente::FQtd_Registro, "1", "291"},
+      {"Produto", transfer::TListaProduto::Class, transfer::TProduto::FQtd_Registro, "1", "56"},
+      {"Grupo_Produto", transfer::TListaGrupo_Produto::Class, transfer::TGrupo_Produto::FQtd_Registro, "1", "6"},
+      {"Estoque", transfer::TListaEstoque::Class, transfer::TEstoque::FQtd_Registro, "1", "61"},
       {"Servico", transfer::TListaServico::Class, transfer::TServico::FQtd_Registro, "1", "6"},
       {"Pagamento", transfer::TListaPagamento::Class, transfer::TPagamento::FQtd_Registro, "1", "46"},
       {"StatusCancela", transfer::TListaStatusCancela::Class, transfer::TStatusCancela::FQtd_Registro, "1", "5"},

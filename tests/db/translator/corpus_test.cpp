@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corpus.h"
+#include "db/error.h"
 #include "db/query.h"
 #include "tests/support/erp_database.h"
 
@@ -16,6 +17,8 @@ bool IsQuery(const std::string& sql) {
   while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
   return sql.compare(i, 6, "SELECT") == 0 || sql.compare(i, 6, "select") == 0;
 }
+
+constexpr const char* kForeignKeyViolation = "23503";
 
 class CorpusStatement : public ::testing::TestWithParam<translator_corpus::Statement> {};
 
@@ -30,6 +33,10 @@ TEST_P(CorpusStatement, RunsOnTheStandIn) {
     } else {
       query.Execute(sql);
     }
+  } catch (const db::Error& e) {
+    // A line whose placeholder values name no document has been translated, planned and run up to
+    // the foreign key that refuses it.
+    if (e.sqlstate() != kForeignKeyViolation) FAIL() << e.what() << " [" << e.sqlstate() << "]\nsent: " << query.sentText();
   } catch (const std::exception& e) {
     FAIL() << e.what() << "\nsent: " << query.sentText();
   }
