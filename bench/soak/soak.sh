@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Soak run (not part of CI): 200 device sessions for a while against a real server on the stand-in
-# ERP with its demo data, restarting the database every few minutes. Reports errors, sessions that
-# recovered after a restart, the most database connections the server held (never above its
-# setting), the server's memory at start and end, and log lines lost.
+# ERP with its demo data and the default settings, restarting the database every minute, while an
+# anonymous client calls from a second loopback address without a session header 50 times a second.
+# Reports calls answered and errors by kind, the devices' error rate with and without the flood, the
+# server's memory every minute, the most database connections the server held (never above its
+# setting), and log lines written against those expected. See README.md.
 #
-#   bench/soak/soak.sh [seconds, default 600] [sessions, default 200] [restart every N s, default 120]
+#   bench/soak/soak.sh [seconds, default 600] [sessions, default 200] [restart every N s, default 60]
+#
+# SOAK_FLOOD_RATE (default 50, 0 = none), SOAK_FLOOD_WINDOW (seconds on, then off, default 30; 0 =
+# always on), SOAK_MAX_CONEXOES_BANCO (written to the configuration only when set; the server's
+# default is 40).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-600}
 sessions=${2:-200}
-restart_every=${3:-120}
+restart_every=${3:-60}
 max_connections=${SOAK_MAX_CONEXOES_BANCO:-40}
+connections_line=${SOAK_MAX_CONEXOES_BANCO:+MAX_CONEXOES_BANCO=$SOAK_MAX_CONEXOES_BANCO}
 
 "$root/scripts/build.sh" >/dev/null
 export SYNC_ERP_STATE=${SYNC_ERP_STATE:-$root/.state/soak}
@@ -25,9 +32,7 @@ port=$(( 30000 + RANDOM % 20000 ))
 cat >> "$home/Korvylk32.dll" <<INI
 
 [RPC]
-MAX_CONEXOES_BANCO=$max_connections
-MAX_SESSOES_POR_ENDERECO=1000
-TEMPO_CONEXAO_BANCO_OCIOSA=10
+$connections_line
 INI
 
 "${BUILD_DIR:-$root/build}/src/service/sync_service" --home "$home" >"$home/stdout" 2>&1 &
@@ -45,4 +50,5 @@ fi
 
 python3 "$root/bench/soak/soak.py" --port "$port" --pid "$server" --home "$home" --seconds "$seconds" \
   --sessions "$sessions" --restart-every "$restart_every" --max-connections "$max_connections" \
-  --cluster "$root/scripts/erp-cluster.sh"
+  --cluster "$root/scripts/erp-cluster.sh" --flood-rate "${SOAK_FLOOD_RATE:-50}" \
+  --flood-window "${SOAK_FLOOD_WINDOW:-30}"
