@@ -30,6 +30,8 @@ std::string Member(const rapidjson::Document& document, const char* name) {
 }
 
 // {"codigo":..., "tipo":..., "assinatura":<Base64>, "foto":<Base64>, "falhar":true|false}
+// Published under the name of the appropriation upload, whose shape it borrows, in the registry this
+// test's server is built with: the real SincronizarApropriacao is not in it (tests/serviceorders).
 void RegisterTestUpload(rpc::Registry& registry, const files::PathMap& paths) {
   session::Publish(registry, "SincronizarApropriacao", [paths](session::TServerMethods1& module, rpc::Call& call) {
     files::StagedFiles staged;  // discarded on every way out but the last line

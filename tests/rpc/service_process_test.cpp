@@ -95,8 +95,11 @@ TEST_F(ServiceProcess, ServesSessionsWithTheirOwnConnectionsOverHttpAndTcpUntilS
   EXPECT_EQ(b.Get(RestPath("ProximoCodigo", {"SEQ_PROCESSO"})).body, "{\"result\":[\"2\"]}");
   EXPECT_EQ(DatabaseSessions(), mainOnly + 2);
   EXPECT_EQ(a.Get(RestPath("P_Gera_Log", {"linha remota"})).status, 200);
-  const rpctest::HttpReply missing = a.Get(RestPath("SincronizarApropriacao", {"null"}));
-  EXPECT_EQ(missing.status, 500);
+  // A body's error reaches the device as a 500 with its message: JSON that is no list of orders.
+  const rpctest::HttpReply failed =
+      a.Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarApropriacao%22/", "[1,2]");
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.body, "{\"error\":\"Operation aborted\"}");
 
   EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
   EXPECT_TRUE(rpctest::Eventually([&] { return DatabaseSessions() == mainOnly + 1; }));

@@ -53,7 +53,7 @@ constexpr const char* kFixture =
 
 std::string SignatureBytes() { return std::string("\xFF\xD8\xFF\xE0 assinatura 100", 19); }
 
-std::unique_ptr<Server> Start() {
+std::unique_ptr<Server> Start(Data data) {
   auto server = std::make_unique<Server>();
   files::FileSettings settings;
   settings.folders.push_back({"C:\\ERP", server->erpFolder.path()});
@@ -62,12 +62,20 @@ std::unique_ptr<Server> Start() {
     serviceorders::RegisterServiceOrderMethods(registry, settings, home);
   };
   server->server = std::make_unique<rpctest::TestServer>(options);
+  server->client = std::make_unique<rpctest::HttpClient>(server->server->http());
+  if (data == Data::kDemo) {
+    server->server->erp().LoadDemoData();
+    return server;
+  }
   server->Exec(kFixture);
   const std::filesystem::path folder = server->erpFolder.path() / "Servicos" / "Apropriacoes" / "Assinatura";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "AssinaturaOS_100.jpg", std::ios::binary) << SignatureBytes();
-  server->client = std::make_unique<rpctest::HttpClient>(server->server->http());
   return server;
+}
+
+rpctest::HttpReply Server::Upload(const std::string& json) {
+  return client->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarApropriacao%22/", json);
 }
 
 liststest::ListAnswer CallOrdens(Server& server, const std::string& vCd_Operador, const std::string& vTipo,

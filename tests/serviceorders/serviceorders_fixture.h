@@ -1,6 +1,7 @@
 #pragma once
 // What the service-order tests share: a test server with the service-order methods, its ERP folder
-// (a temporary folder mapped from C:\ERP), a small fixture, and readers of the database and the log.
+// (a temporary folder mapped from C:\ERP, also the server's home, which holds Erro_imagem), a small
+// fixture, and readers of the database, the files written and the log.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct Server {
   std::vector<std::string> Rows(const std::string& nativeSql) const {
     return testsupport::Rows(server->erp(), nativeSql);
   }
+  std::string Row(const std::string& nativeSql) const { return testsupport::Row(server->erp(), nativeSql); }
+  // SincronizarApropriacao with the JSON as the request's body.
+  rpctest::HttpReply Upload(const std::string& json);
+  std::vector<std::string> Files() const { return testsupport::FilesUnder(erpFolder.path()); }
   std::vector<std::string> LogFrom(const std::string& first) const {
     return testsupport::LogFrom(rpctest::LogTexts(*server), first);
   }
@@ -43,7 +48,9 @@ struct Server {
 // The bytes of the fixture's signature file of appropriation 100.
 std::string SignatureBytes();
 
-std::unique_ptr<Server> Start();
+// A server on the fixture, or on the demo data (erp/demo/*.sql) instead.
+enum class Data { kFixture, kDemo };
+std::unique_ptr<Server> Start(Data data = Data::kFixture);
 
 // GetJSONListaOrdemServico(vData, vCd_Operador, vTipo, vCdOrdemServico, vInicio, vFim).
 liststest::ListAnswer CallOrdens(Server& server, const std::string& vCd_Operador, const std::string& vTipo,
