@@ -2,8 +2,8 @@
 # The demo's database and server home on the running stand-in ERP ($SYNC_ERP_STATE, its env sourced):
 # database DATABASE made anew from the template with the demo data of erp/demo/*.sql, and
 # STATE/home/Korvylk32.dll, a plain configuration file serving HTTP on PORT with the ERP's folders
-# mapped to erp/demo/files and STATE/uploads. scripts/demo.sh and the test of the documents' examples
-# use it.
+# mapped to erp/demo/files and STATE/uploads (which starts with erp/demo/uploads/). scripts/demo.sh and
+# the test of the documents' examples use it.
 #
 #   demo-home.sh DATABASE STATE PORT
 set -euo pipefail
@@ -29,6 +29,8 @@ esac
 
 # The server's home folder: a plain configuration file, enciphered by the server on its first start.
 mkdir -p "$state/home" "$state/uploads"
+# What the ERP's upload folders already hold in the demo (a stored signature).
+cp -R "$root/erp/demo/uploads/." "$state/uploads/"
 umask 077
 cat > "$state/home/Korvylk32.dll" <<INI
 [CONEXAO]

@@ -65,6 +65,9 @@ std::unique_ptr<Server> Start(Data data) {
   server->client = std::make_unique<rpctest::HttpClient>(server->server->http());
   if (data == Data::kDemo) {
     server->server->erp().LoadDemoData();
+    // C:\ERP\Uploads as scripts/demo.sh fills it.
+    std::filesystem::copy(testsupport::SourceDir() / "erp" / "demo" / "uploads", server->erpFolder / "Uploads",
+                          std::filesystem::copy_options::recursive);
     return server;
   }
   server->Exec(kFixture);

@@ -48,7 +48,8 @@ struct Server {
 // The bytes of the fixture's signature file of appropriation 100.
 std::string SignatureBytes();
 
-// A server on the fixture, or on the demo data (erp/demo/*.sql) instead.
+// A server on the fixture, or on the demo data (erp/demo/*.sql, and erp/demo/uploads/ as C:\ERP\Uploads)
+// instead.
 enum class Data { kFixture, kDemo };
 std::unique_ptr<Server> Start(Data data = Data::kFixture);
 
