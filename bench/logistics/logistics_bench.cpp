@@ -49,11 +49,11 @@ std::string Fixture() {
       "INSERT INTO vendas_balcao (nr_venda, cd_cliente, observacao, nreg_endereco_entrega)"
       "  SELECT 100000 + g, g % 20 + 1, 'Venda ' || g, g % 20 + 1 FROM generate_series(1, 200) g;"
       "INSERT INTO itens_venda_balcao (nreg, nr_venda, cd_produto, quantidade)"
-      "  SELECT n, 100000 + g, 'P' || n, 10 * n FROM generate_series(1, 200) g CROSS JOIN generate_series(1, 3) n;"
+      "  SELECT g * 10 + n, 100000 + g, 'P' || n, 10 * n FROM generate_series(1, 200) g CROSS JOIN generate_series(1, 3) n;"
       "INSERT INTO logistica (cd_logistica, tipo_venda, nr_venda, cd_seq, status, tipo, cd_cliente, cd_transportadora)"
       "  SELECT g, 'V', 100000 + g, 0, 'D', 'E', g % 20 + 1, 1 FROM generate_series(1, 200) g;"
       "INSERT INTO itens_logistica (cd_logistica, cd_item, qtd, nreg_itens, nreg_conferencia, cd_item_logistica)"
-      "  SELECT g, 'P' || n, 10 * n, n, 0, (g * 10 + n)::text FROM generate_series(1, 200) g"
+      "  SELECT g, 'P' || n, 10 * n, g * 10 + n, 0, (g * 10 + n)::text FROM generate_series(1, 200) g"
       "  CROSS JOIN generate_series(1, 3) n;"
       "INSERT INTO volume_logistica (cd_volume_logistica, cd_logistica, nr_volume, codigo_barra)"
       "  SELECT g * 10 + v, g, v, 'VOL-' || g || '-' || v FROM generate_series(1, 200) g CROSS JOIN generate_series(1, "
@@ -107,7 +107,7 @@ std::string UploadJson(const std::vector<std::string>& photos) {
     delivery.Set(L::FDt_Entrega, "13/12/2026 10:00:00");
     for (int n = 1; n <= 3; ++n) {
       transfer::Record& item = list.Add(delivery, L::FItensLogistica);
-      item.Set(transfer::TItensLogistica::FNreg_Itens, std::to_string(n));
+      item.Set(transfer::TItensLogistica::FNreg_Itens, std::to_string(d * 10 + n));
       item.Set(transfer::TItensLogistica::FNreg_Conferencia, "0");
       item.Set(transfer::TItensLogistica::FCd_Produto, "P" + std::to_string(n));
       item.Set(transfer::TItensLogistica::FQuantidade, std::to_string(10 * n));
