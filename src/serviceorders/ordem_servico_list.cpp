@@ -21,9 +21,9 @@ namespace TOrdemServico = transfer::TOrdemServico;
 constexpr std::string_view kTodasOrdens = "SELECT AO_MOBILE_TODAS_ORDENS FROM OPERADOR WHERE CD_OPERADOR =:COD";
 constexpr std::string_view kRaizImagem = "SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM_SERVICO'";
 
-// The equipment of the row's quotation: the first row the database gives of the patrimony items
-// informed for it and its telephony equipment.
-std::string Equipamento(const std::string& cliente, const std::string& cotacao) {
+}  // namespace
+
+std::string EquipmentStatement(const std::string& cliente, const std::string& cotacao) {
   return " SELECT * FROM(  SELECT 0 SEQUENCIA,         'Patrimônio' DESC_TIPO,         'P' TIPO,         "
          "N.CD_NUMERO_SERIE,         MAR.DS_MARCA,         M.DS_MODELO,         I.DEFEITO,         I.DETALHE,         "
          "N.NREG,         TO_CHAR(I.CD_ITENS_NUMERO_SERIE) CD_ITENS_NUMERO_SERIE    FROM "
@@ -38,8 +38,7 @@ std::string Equipamento(const std::string& cliente, const std::string& cotacao) 
          db::QuotedStr(cotacao) + "    AND C.NREG_TELEFONIA = T.NREG)  WHERE ROWNUM = 1  ORDER BY SEQUENCIA ";
 }
 
-// The technician's appropriations of the row's service that are neither closed nor ended.
-std::string Apropriacoes(const std::string& nreg, const std::string& operador) {
+std::string AppropriationsStatement(const std::string& nreg, const std::string& operador) {
   return " SELECT A.CD_SERV_APRO_ORC,        A.NREG,        A.CD_OPERADOR,        TO_CHAR(A.DT_INI_PREV,'DD/MM/YYYY "
          "HH24:mi:ss') DT_INI_PREV,        TO_CHAR(A.DT_FIM_PREV,'DD/MM/YYYY HH24:mi:ss') DT_FIM_PREV,        "
          "TO_CHAR(A.DT_INI_REAL,'DD/MM/YYYY HH24:mi:ss') DT_INI_REAL,        TO_CHAR(A.DT_FIM_REAL,'DD/MM/YYYY "
@@ -51,11 +50,13 @@ std::string Apropriacoes(const std::string& nreg, const std::string& operador) {
          db::QuotedStr(operador) + "  ORDER BY A.DT_INI_PREV";
 }
 
-std::string Horas(const std::string& apropriacao) {
+std::string HoursStatement(const std::string& apropriacao) {
   return " SELECT H.*,         SUBSTR(F_FULLTIMETOSTR((NVL(H.HORA_FIM, SYSDATE) - H.HORA_INI) * 24), 1, 10) HORA    "
          "FROM HORA_TRAB_SERV_ORC H   WHERE H.CD_SERV_APRO_ORC = " +
          db::QuotedStr(apropriacao) + " ORDER BY H.HORA_INI ";
 }
+
+namespace {
 
 const std::vector<lists::ColumnField>& ApropriadoFields() {
   using namespace transfer::TOrdemServicoApropriado;
@@ -79,7 +80,8 @@ const std::vector<lists::ColumnField>& HoraFields() {
   return fields;
 }
 
-// The list without its per-row work, which needs the call's queries.
+}  // namespace
+
 const lists::PagedList& OrdemServicoList() {
   using namespace transfer::TOrdemServico;
   static const lists::PagedList list{
@@ -114,6 +116,8 @@ const lists::PagedList& OrdemServicoList() {
   return list;
 }
 
+namespace {
+
 // The call's queries for the per-row statements, each reused row after row.
 struct RowQueries {
   explicit RowQueries(db::Connection& connection)
@@ -130,7 +134,7 @@ void FillOrder(lists::RowContext& row, RowQueries& queries, const files::PathMap
     row.element.Set(TOrdemServico::FImagem_Assinatura, files::StoredPicture(row.module, paths, raiz + assinatura));
   }
   queries.equipamento.Close();
-  queries.equipamento.Open(Equipamento(columns.Text("CD_CLIENTE"), columns.Text("CD_COTACAO")));
+  queries.equipamento.Open(EquipmentStatement(columns.Text("CD_CLIENTE"), columns.Text("CD_COTACAO")));
   if (queries.equipamento.rowCount() > 0) {
     const db::Row equipamento = queries.equipamento.row(0);
     row.element.Set(TOrdemServico::FCd_Numero_Serie, equipamento.Text("CD_NUMERO_SERIE"));
@@ -138,13 +142,13 @@ void FillOrder(lists::RowContext& row, RowQueries& queries, const files::PathMap
     row.element.Set(TOrdemServico::FDefeito, equipamento.Text("DEFEITO"));
   }
   queries.apropriacoes.Close();
-  queries.apropriacoes.Open(Apropriacoes(columns.Text("NREG"), row.args.text("vCd_Operador")));
+  queries.apropriacoes.Open(AppropriationsStatement(columns.Text("NREG"), row.args.text("vCd_Operador")));
   lists::FillRows(
       queries.apropriacoes, ApropriadoFields(),
       [&]() -> transfer::Record& { return row.list.Add(row.element, TOrdemServico::FOrdemServicoApropriado); },
       [&](std::size_t, transfer::Record& apropriado) {
         queries.horas.Close();
-        queries.horas.Open(Horas(apropriado.Get(transfer::TOrdemServicoApropriado::FCd_Serv_Apro_Orc)));
+        queries.horas.Open(HoursStatement(apropriado.Get(transfer::TOrdemServicoApropriado::FCd_Serv_Apro_Orc)));
         lists::FillRows(queries.horas, HoraFields(), [&]() -> transfer::Record& {
           return row.list.Add(apropriado, transfer::TOrdemServicoApropriado::FOrdemServicoHora);
         });
