@@ -18,6 +18,7 @@
 #include "session/methods.h"
 #include "transfer/converters.h"
 #include "uploads/upload.h"
+#include "uploads/written_files.h"
 #include "utility/utility_methods.h"
 
 namespace collection {
@@ -63,11 +64,7 @@ class ColetaUpload final : public uploads::Upload {
 
   void Prepare(uploads::Context& context) override {
     QGeral_.emplace(context.connection());
-    // The photos the call meant to write, named before the error line of a call that fails; the
-    // staged files themselves are removed with the call.
-    context.OnFailure([this, &context] {
-      for (const std::string& path : written_) context.Log("Deletando arquivo : " + path);
-    });
+    written_.emplace(context);
   }
 
   uploads::Outcome Work(uploads::Context& context, transfer::List& list) override {
@@ -145,7 +142,7 @@ class ColetaUpload final : public uploads::Upload {
     CreateFolder(folder);
     const std::string name = "Imagem_" + codigo + ".jpg";
     const std::string path = folder + name;
-    written_.push_back(path);
+    written_->Add(path);
     context.Files().Write(paths_.ForDeviceName(folder, name),
                           utility::DecodeFile(foto.Get(TFotoColetaConferido::FFoto)));
     context.Log("Gravando foto da coleta: " + K + " - Foto: " + root + name);
@@ -175,7 +172,7 @@ class ColetaUpload final : public uploads::Upload {
 
   const files::PathMap& paths_;
   std::optional<db::Query> QGeral_;
-  std::vector<std::string> written_;
+  std::optional<uploads::WrittenFiles> written_;  // named before the error line of a call that fails
 };
 
 }  // namespace

@@ -25,19 +25,13 @@ std::string ReadLogisticsFolder(db::Query& QGeral) {
 }
 
 WrittenPictures::WrittenPictures(uploads::Context& context, const files::PathMap& paths, std::size_t groups)
-    : context_(context), paths_(paths), groups_(groups) {
-  context_.OnFailure([this] {
-    for (const std::vector<std::string>& group : groups_) {
-      for (const std::string& path : group) context_.Log("Deletando arquivo : " + path);
-    }
-  });
-}
+    : context_(context), paths_(paths), written_(context, groups) {}
 
 std::string WrittenPictures::Write(std::size_t group, std::string_view folder, std::string_view name,
                                    std::string_view base64) {
   const files::LocalPath target = paths_.ForDeviceName(folder, name);
   std::string path = std::string(folder) + std::string(name);
-  groups_.at(group).push_back(path);
+  written_.Add(path, group);
   context_.Files().Write(target, utility::DecodeFile(base64));
   return path;
 }

@@ -11,6 +11,7 @@
 #include "db/query.h"
 #include "files/erp_paths.h"
 #include "uploads/upload.h"
+#include "uploads/written_files.h"
 
 namespace rpc {
 class Registry;
@@ -31,7 +32,8 @@ using uploads::Present;
 
 // The pictures one call writes, in groups (signatures, photos), as the ERP names them. They go
 // through the call's staged files, so they appear only when the call commits; when it fails, each
-// name is logged "Deletando arquivo : <path>", group after group, before the error line.
+// name is logged "Deletando arquivo : <path>", group after group, before the error line
+// (uploads::WrittenFiles).
 class WrittenPictures {
  public:
   WrittenPictures(uploads::Context& context, const files::PathMap& paths, std::size_t groups);
@@ -46,7 +48,7 @@ class WrittenPictures {
  private:
   uploads::Context& context_;
   const files::PathMap& paths_;
-  std::vector<std::vector<std::string>> groups_;
+  uploads::WrittenFiles written_;
 };
 
 // What every logistics upload works with: QGeral, the query on the session's connection every

@@ -18,6 +18,7 @@
 #include "session/methods.h"
 #include "transfer/converters.h"
 #include "uploads/upload.h"
+#include "uploads/written_files.h"
 #include "utility/utility_methods.h"
 
 namespace purchases {
@@ -91,11 +92,7 @@ class FotosUpload final : public uploads::Upload {
 
   void Prepare(uploads::Context& context) override {
     QFotos_.emplace(context.connection());
-    // The files the call meant to write, named before the error line of a call that fails; the
-    // staged files themselves are then removed with the call.
-    context.OnFailure([this, &context] {
-      for (const std::string& path : written_) context.Log("Deletando arquivo : " + path);
-    });
+    written_.emplace(context);
   }
 
   uploads::Outcome Work(uploads::Context& context, transfer::List& list) override {
@@ -170,7 +167,7 @@ class FotosUpload final : public uploads::Upload {
   // skipped; a file whose record failed stays in the call, as the ERP has always kept it.
   void PInsereAnexo(uploads::Context& context, const Photo& photo) {
     const std::string P = photo.Path();
-    written_.push_back(P);
+    written_->Add(P);
     const std::string line = std::string(photo.type.description) + " - " + photo.code + " |Foto: " + P;
     const auto logError = [&](std::string_view message) {
       context.Log("ERRO - Tipo: " + line + " |Erro: " + std::string(message));
@@ -239,7 +236,7 @@ class FotosUpload final : public uploads::Upload {
 
   const files::PathMap& paths_;
   std::optional<db::Query> QFotos_;
-  std::vector<std::string> written_;
+  std::optional<uploads::WrittenFiles> written_;  // named before the error line of a call that fails
 };
 
 }  // namespace
