@@ -26,7 +26,12 @@ export SYNC_ERP_STATE=${SYNC_ERP_STATE:-$root/.state/soak}
 source "$SYNC_ERP_STATE/env"
 state=$(mktemp -d)
 home="$state/home"
-port=$(( 30000 + RANDOM % 20000 ))
+# A port nothing listens on, with its TCP companion (the port's digits followed by 212) free too.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+for _ in $(seq 50); do
+  port=$(( 30000 + RANDOM % 20000 ))
+  listening "$port" || listening "$(( (${port}212) & 0xFFFF ))" || break
+done
 # The demo's data and configuration file, with the limits of this run.
 "$root/scripts/demo-home.sh" soak "$state" "$port" >/dev/null
 cat >> "$home/Korvylk32.dll" <<INI
