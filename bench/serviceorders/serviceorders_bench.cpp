@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,9 +29,8 @@
 #include "files/staged_files.h"
 #include "lists/list_args.h"
 #include "lists/paged_list.h"
-#include "rpc_client.h"
 #include "serviceorders/serviceorders_methods.h"
-#include "test_server.h"
+#include "support/domain_bench.h"
 #include "tests/support/fixture_readers.h"
 #include "text/base64.h"
 #include "transfer/converters.h"
@@ -85,17 +85,8 @@ std::string Fixture() {
          "SELECT setval('seq_hora_trab_serv_orc', 10000);";
 }
 
-std::string RandomBytes(std::mt19937& random, std::size_t size) {
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  bytes[0] = '\xFF';  // a JPEG's head, which the list checks
-  bytes[1] = '\xD8';
-  bytes[2] = '\xFF';
-  return bytes;
-}
-
 // The list's statements, run straight on one connection, with the signatures read and encoded.
-void DirectList(session::TServerMethods1& module, const testsupport::TempDir& erpFolder) {
+void DirectList(session::TServerMethods1& module, const std::filesystem::path& erpFolder) {
   db::Connection& connection = module.FDConnection();
   lists::ListArgs args;
   args.vTipo = "X";
@@ -243,54 +234,39 @@ double DirectUpload(session::TServerMethods1& module, const files::PathMap& path
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  testsupport::TempDir erpFolder;
-  files::FileSettings settings;
-  settings.folders.push_back({"C:\\ERP", erpFolder.path()});
-  const files::PathMap paths(settings.folders);
-  rpctest::TestServerOptions options;
-  options.registry = [settings, home = erpFolder.path()](rpc::Registry& registry) {
-    serviceorders::RegisterServiceOrderMethods(registry, settings, home);
-  };
-  rpctest::TestServer server(options);
-  server.erp().Exec(Fixture());
-  server.erp().Analyze();
+  bench::DomainServer server(
+      [](rpc::Registry& registry, const files::FileSettings& settings, const std::filesystem::path& home) {
+        serviceorders::RegisterServiceOrderMethods(registry, settings, home);
+      },
+      Fixture());
+  const std::filesystem::path& erpFolder = server.erpFolder();
   std::mt19937 random(7);
   for (int n = 1; n <= kOrders; ++n) {
     testsupport::WriteFile(
         erpFolder / "Servicos/Apropriacoes/Assinatura" / ("AssinaturaOS_" + std::to_string(1000 + n) + ".jpg"),
-        RandomBytes(random, kSignatureBytes));
+        bench::RandomJpeg(random, kSignatureBytes));
   }
 
-  rpctest::HttpClient client(server.http());
-  auto call = [&](const rpctest::HttpReply& reply, const char* what) {
-    bench::Check(reply.status == 200 && reply.body.find("false") == std::string::npos, what);
-    if (client.session.empty()) client.session = reply.sessionId();  // one session, as a device keeps it
-    return reply.body.size();
-  };
   const std::string listPath = rpctest::RestPath("GetJSONListaOrdemServico", {"x", "7", "X", "", "0", "0"});
   std::size_t listBytes = 0;
-  std::unique_ptr<session::TServerMethods1> module = server.SessionModule();
   const std::vector<double> list = bench::MeasureInTurn(
-      rounds, {[&] { listBytes = call(client.Get(listPath), "list"); }, [&] { DirectList(*module, erpFolder); }});
+      rounds, {[&] { listBytes = server.Get(listPath, "list"); }, [&] { DirectList(server.module(), erpFolder); }});
   std::printf(
       "service-order list, %d orders with a %zu kB signature, 2 hour records and equipment (%zu kB of JSON): HTTP %.1f "
       "ms, direct %.1f ms, ratio %.2fx (target 1.2)\n",
       kOrders, kSignatureBytes / 1024, listBytes / 1024, list[0], list[1], list[0] / list[1]);
 
-  const std::string signature = text::Base64Encode(RandomBytes(random, kSignatureBytes));
+  const std::string signature = text::Base64Encode(bench::RandomJpeg(random, kSignatureBytes));
   std::vector<std::string> photos;
-  for (int i = 0; i < 8; ++i) photos.push_back(text::Base64Encode(RandomBytes(random, kPhotoBytes)));
+  for (int i = 0; i < 8; ++i) photos.push_back(text::Base64Encode(bench::RandomJpeg(random, kPhotoBytes)));
   const std::string json = UploadJson(signature, photos);
-  // An empty list in a body of the same size (an envelope member the reader ignores): what the
-  // transport and the dispatch cost for the body alone.
-  const std::string padded = "{\"type\":\"utOrdemServico.TListaOrdemServico\",\"id\":1,\"pad\":\"" +
-                             std::string(json.size(), 'A') + "\",\"fields\":{\"FListaOrdemServico\":[]}}";
-  const std::string uploadPath = "/datasnap/rest/TServerMethods1/%22SincronizarApropriacao%22/";
+  const std::string padded =
+      bench::PaddedEmptyList("utOrdemServico.TListaOrdemServico", "FListaOrdemServico", json.size());
   std::vector<double> fileTimes;
-  const std::vector<double> upload =
-      bench::MeasureInTurn(rounds, {[&] { call(client.Request("POST", uploadPath, json), "upload"); },
-                                    [&] { fileTimes.push_back(DirectUpload(*module, paths, signature, photos)); },
-                                    [&] { call(client.Request("POST", uploadPath, padded), "padded"); }});
+  const std::vector<double> upload = bench::MeasureInTurn(
+      rounds, {[&] { server.Post("SincronizarApropriacao", json, "upload"); },
+               [&] { fileTimes.push_back(DirectUpload(server.module(), server.paths(), signature, photos)); },
+               [&] { server.Post("SincronizarApropriacao", padded, "padded"); }});
   const double files = bench::Median(fileTimes);
   std::printf(
       "appropriation upload, %d new appropriations with 2 hour records, a %zu kB signature and 2 photos of %zu kB "
