@@ -3,7 +3,8 @@
 // confirmation, 2 item statuses, 2 classifications and a remark, the photos in the item's folder),
 // against the same statements in one transaction and the same folder creations and staged file
 // writes done directly, with the share spent on files, and the same body size carrying an empty list
-// (what the transport costs for the body alone). Fastest, median and slowest round of each.
+// (what the transport costs for the body alone) and reading the list into its records in the process
+// (what the direct work skips). Fastest, median and slowest round of each.
 //
 // Needs the stand-in cluster: scripts/erp-cluster.sh start && source .state/erp/env, then
 //   build/bench/collection/collection_bench [rounds]
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
   const std::vector<bench::Spread> upload =
       bench::SpreadInTurn(rounds, {[&] { server.Post("SincronizarColeta", json, "upload"); },
                                    [&] { fileTimes.push_back(DirectUpload(server.module(), server.paths(), photos)); },
-                                   [&] { server.Post("SincronizarColeta", padded, "padded"); }});
+                                   [&] { server.Post("SincronizarColeta", padded, "padded"); },
+                                   [&] { transfer::JSONToColetaConferido(json); }});
   const double files = bench::Median(fileTimes);
   std::printf(
       "collection check upload, %d collections with %d photos of %zu kB (%.1f MB of JSON), %d rounds, ms:\n"
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
   Print("HTTP", upload[0]);
   Print("direct", upload[1]);
   Print("the same body size carrying an empty list", upload[2]);
+  Print("reading the list into its records", upload[3]);
   std::printf("ratio of the medians %.2fx (target 1.3); files %.1f ms, %.0f%% of the direct upload\n",
               upload[0].median / upload[1].median, files, 100 * files / upload[1].median);
   return 0;
