@@ -1,4 +1,5 @@
-// Lines per second of the monthly log writer: one thread, 8 threads, and the 500 lines of a list page.
+// Lines per second of the monthly log writer: one thread, 8 threads, and the 500 lines of a list page,
+// each line handed over alone (lines outside a call) and gathered as a call's lines are.
 //
 //   log_bench [lines per thread]     (default 200000; the files go to a temporary folder, removed after)
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,13 +23,23 @@ using Seconds = std::chrono::duration<double>;
 // A row line as a list page writes it.
 std::string RowLine(int i) { return "Obtendo Modulo: OPERADOR " + std::to_string(i) + " - Pedido de venda"; }
 
-double LinesPerSecond(const std::filesystem::path& home, int threads, int linesPerThread) {
+// The lines of one row each: formatted before the clock starts, as a list's rows are made anyway.
+std::vector<std::string> RowLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(RowLine(i));
+  return lines;
+}
+
+double LinesPerSecond(const std::filesystem::path& home, int threads, int linesPerThread, bool inCall) {
+  const std::vector<std::string> lines = RowLines(linesPerThread);
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&home, linesPerThread] {
+    workers.emplace_back([&home, &lines, inCall] {
       synclog::MonthlyLog log(home);
-      for (int i = 0; i < linesPerThread; ++i) log.Append(synclog::kSessionSeparator, RowLine(i));
+      std::optional<synclog::CallLines> call;
+      if (inCall) call.emplace();
+      for (const std::string& line : lines) log.Append(synclog::kSessionSeparator, line);
     });
   }
   for (auto& worker : workers) worker.join();
@@ -42,14 +54,25 @@ int main(int argc, char** argv) {
   const auto home = std::filesystem::temp_directory_path() / ("log_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
 
-  std::vector<double> one, eight, page;
-  for (int round = 0; round < 5; ++round) {
-    one.push_back(LinesPerSecond(home, 1, lines));
-    eight.push_back(LinesPerSecond(home, 8, lines / 8));
+  const std::vector<std::string> pageLines = RowLines(500);
+  auto pageMilliseconds = [&home, &pageLines](bool inCall) {
     synclog::MonthlyLog log(home);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 500; ++i) log.Append(synclog::kSessionSeparator, RowLine(i));
-    page.push_back(Seconds(std::chrono::steady_clock::now() - start).count() * 1000);
+    {
+      std::optional<synclog::CallLines> call;
+      if (inCall) call.emplace();
+      for (const std::string& line : pageLines) log.Append(synclog::kSessionSeparator, line);
+    }
+    return Seconds(std::chrono::steady_clock::now() - start).count() * 1000;
+  };
+  std::vector<double> one, eight, page, oneCall, eightCalls, pageCall;
+  for (int round = 0; round < 5; ++round) {
+    one.push_back(LinesPerSecond(home, 1, lines, false));
+    eight.push_back(LinesPerSecond(home, 8, lines / 8, false));
+    page.push_back(pageMilliseconds(false));
+    oneCall.push_back(LinesPerSecond(home, 1, lines * 10, true));
+    eightCalls.push_back(LinesPerSecond(home, 8, lines * 10 / 8, true));
+    pageCall.push_back(pageMilliseconds(true));
     std::filesystem::remove_all(home / "LOG");  // keep the page cache small between rounds
   }
   std::filesystem::remove_all(home);
@@ -60,4 +83,7 @@ int main(int argc, char** argv) {
   report("1 thread", one, "lines/s");
   report("8 threads", eight, "lines/s");
   report("500-line page", page, "ms");
+  report("1 thread, one call", oneCall, "lines/s");
+  report("8 threads, a call each", eightCalls, "lines/s");
+  report("500-line page, one call", pageCall, "ms");
 }

@@ -9,6 +9,7 @@
 
 #include "db/odbc_util.h"
 #include "db/translator/translator.h"
+#include "log/monthly_log.h"
 #include "metrics/counters.h"
 #include "text/ascii.h"
 
@@ -165,6 +166,7 @@ void Connection::Impl::ConnectLocked() {
   auto wide = odbc::ToWide(BuildConnectionString(d.database, d.user, d.password, d.options));
   SQLWCHAR out[1024];
   SQLSMALLINT outLen = 0;
+  synclog::HandOverCallLines();
   SQLRETURN rc = SQLDriverConnectW(h, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), out, 1024, &outLen,
                                    SQL_DRIVER_NOPROMPT);
   if (!odbc::Ok(rc)) {
@@ -268,6 +270,7 @@ void Connection::Begin() {
 namespace {
 void EndTransaction(Connection::Impl& d, SQLSMALLINT how) {
   if (!d.inTransaction || !d.connected) return;  // nothing open (a lost connection has no transaction)
+  synclog::HandOverCallLines();
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, how);
   Error failure("");
   const bool failed = !odbc::Ok(rc);
@@ -297,6 +300,7 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   const std::string text = d.Text(sql, mode);
   odbc::Statement st(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);
+  synclog::HandOverCallLines();
   SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
   SQLLEN rows = -1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/odbc_util.h"
+#include "log/monthly_log.h"
 
 namespace db {
 
@@ -36,6 +37,7 @@ void Cursor::Open(std::string_view sql, Sql mode) {
   d.RequireConnected();
   auto statement = std::make_unique<Statement>(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);
+  synclog::HandOverCallLines();
   odbc::Check(SQLExecDirectW(statement->handle.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size())),
               SQL_HANDLE_STMT, statement->handle.Get());
   columns_ = DescribeColumns(statement->handle.Get());

@@ -8,6 +8,7 @@
 
 #include "db/odbc_util.h"
 #include "db/sql_text.h"
+#include "log/monthly_log.h"
 #include "text/ascii.h"
 
 namespace db {
@@ -143,6 +144,7 @@ SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Para
   std::deque<odbc::ParamBuffer> buffers;  // read by the driver during SQLExecDirect only
   sentText = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
   auto wide = odbc::ToWide(sentText);
+  synclog::HandOverCallLines();
   const SQLRETURN rc = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st);
   return rc;

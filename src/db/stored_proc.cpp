@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/odbc_util.h"
+#include "log/monthly_log.h"
 #include "text/ascii.h"
 
 namespace db {
@@ -42,6 +43,7 @@ std::vector<Described> Describe(SQLHDBC dbc, const std::string* catalog, const s
   std::basic_string<SQLWCHAR> wc, ws, wp = odbc::ToWide(proc);
   if (catalog) wc = odbc::ToWide(*catalog);
   if (schema) ws = odbc::ToWide(*schema);
+  synclog::HandOverCallLines();
   SQLRETURN rc =
       SQLProcedureColumnsW(st.Get(), catalog ? wc.data() : nullptr, catalog ? static_cast<SQLSMALLINT>(wc.size()) : 0,
                            schema ? ws.data() : nullptr, schema ? static_cast<SQLSMALLINT>(ws.size()) : 0, wp.data(),
@@ -120,6 +122,7 @@ bool DescribePostgres(SQLHDBC dbc, const std::string& schema, const std::string&
       SQLBindParameter(st.Get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, wp.size() + 1, 0, wp.data(), lp, &lp),
       SQL_HANDLE_STMT, st.Get());
   auto q = odbc::ToWide(kSql);
+  synclog::HandOverCallLines();
   odbc::Check(SQLExecDirectW(st.Get(), q.data(), static_cast<SQLINTEGER>(q.size())), SQL_HANDLE_STMT, st.Get(),
               "Cannot describe procedure " + schema + "." + proc + ": ");
   std::string firstOid;
@@ -308,6 +311,7 @@ void StoredProc::Execute() {
   }
 
   auto wide = odbc::ToWide(sentText_);
+  synclog::HandOverCallLines();
   SQLRETURN rc = SQLExecDirectW(st.Get(), wide.data(), static_cast<SQLINTEGER>(wide.size()));
   odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
   // Some drivers deliver output parameters only after every result set has been consumed.

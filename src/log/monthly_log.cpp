@@ -1,4 +1,5 @@
-// The monthly log writer: the month's file kept open for appending, one write() per line.
+// The monthly log writer: the month's file kept open for appending; a line outside a call is one
+// write(), the lines of a call are handed over together.
 #include "log/monthly_log.h"
 
 #include <fcntl.h>
@@ -6,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -140,6 +143,15 @@ bool ExactlyMidnight(const Stamp& stamp, system_clock::time_point moment) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(subSecond).count() == 0;
 }
 
+// The bytes that start something to escape: control characters, DEL, and the first bytes of NEL
+// (C2 85) and of the line and paragraph separators (E2 80 A8/A9).
+constexpr std::array<bool, 256> kMayNeedEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  table[0x7F] = table[0xC2] = table[0xE2] = true;
+  return table;
+}();
+
 // Appends the escaped text; the common case (nothing to escape) is one copy.
 void AppendOneLogLine(std::string& out, std::string_view text) {
   const std::size_t total = text.size();
@@ -152,7 +164,7 @@ void AppendOneLogLine(std::string& out, std::string_view text) {
   std::size_t plain = 0;  // start of the run not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != 0x7F && c != 0xC2 && c != 0xE2) continue;
+    if (!kMayNeedEscape[c]) continue;
     const char* escape = nullptr;
     char hex[5] = {'\\', 'x', 0, 0, 0};
     std::size_t width = 1;
@@ -184,24 +196,24 @@ void AppendOneLogLine(std::string& out, std::string_view text) {
   if (total > text.size()) out += " [... " + std::to_string(total - text.size()) + " bytes omitidos]";
 }
 
-void AppendLine(const std::string& folder, const Clock* clock, std::string_view separator,
-                std::string_view text) noexcept {
-  try {
-    const system_clock::time_point now = clock && *clock ? (*clock)() : system_clock::now();
-    const Stamp& stamp = StampOf(now);
-    thread_local std::string path;
-    path.assign(folder).append("/").append(stamp.fileName);
-    thread_local std::string line;
-    line.clear();
-    if (ExactlyMidnight(stamp, now)) {
-      line.append(stamp.full, 0, 10);
-    } else {
-      line.append(stamp.full);
-    }
-    line.append(separator);
-    AppendOneLogLine(line, text);
-    line.append("\r\n");
+// Appends one whole line: timestamp, separator, escaped text, CR LF.
+void AppendFormattedLine(std::string& out, const Stamp& stamp, system_clock::time_point now, std::string_view separator,
+                         std::string_view text) {
+  if (ExactlyMidnight(stamp, now)) {
+    out.append(stamp.full, 0, 10);
+  } else {
+    out.append(stamp.full);
+  }
+  out.append(separator);
+  AppendOneLogLine(out, text);
+  out.append("\r\n");
+}
 
+// Hands whole lines to the kernel: one write() under the file lock, so that neither threads nor other
+// processes appending the same way split them.
+void WriteLines(const std::string& folder, const std::string& path, std::string_view bytes,
+                std::uint64_t lines) noexcept {
+  try {
     Files& files = ProcessFiles();
     std::shared_ptr<OpenFile> file;
     {
@@ -213,14 +225,70 @@ void AppendLine(const std::string& folder, const Clock* clock, std::string_view 
         }
       }
     }
-    // One write() per line: with O_APPEND the kernel places the whole line at the end under the
-    // inode's lock, so lines of threads and of other processes appending the same way never mix.
-    // WriteAll goes on only after a short write (disk full, a signal).
-    if (posix::WriteAll(file->fd, line) == 0) metrics::CountLogLine();
+    // With O_APPEND the kernel places the whole write at the end under the inode's lock. WriteAll goes
+    // on only after a short write (disk full, a signal).
+    if (posix::WriteAll(file->fd, bytes) == 0) metrics::CountLogLines(lines);
     {
       std::lock_guard guard(files.lock);
       if (--file->writing == 0) ::flock(file->fd, LOCK_UN);
     }
+  } catch (...) {
+    // Lines that cannot be written are lost without a report.
+  }
+}
+
+// The lines of the call running on this thread that are not yet in the kernel (see CallLines).
+struct CallBatch {
+  int scopes = 0;      // CallLines alive on this thread
+  std::string folder;  // where the gathered lines go
+  std::string fileName;
+  std::string path;
+  std::string bytes;  // whole lines
+  std::uint64_t lines = 0;
+};
+
+// A batch is handed over once it holds this much.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+CallBatch& ThisThreadsBatch() {
+  thread_local CallBatch batch;
+  return batch;
+}
+
+void HandOver(CallBatch& batch) noexcept {
+  if (batch.bytes.empty()) return;
+  WriteLines(batch.folder, batch.path, batch.bytes, batch.lines);
+  batch.bytes.clear();
+  batch.lines = 0;
+  if (batch.bytes.capacity() > 4 * kBatchBytes) std::string().swap(batch.bytes);  // after one huge line
+}
+
+void AppendLine(const std::string& folder, const Clock* clock, std::string_view separator,
+                std::string_view text) noexcept {
+  try {
+    const system_clock::time_point now = clock && *clock ? (*clock)() : system_clock::now();
+    const Stamp& stamp = StampOf(now);
+    CallBatch& batch = ThisThreadsBatch();
+    if (batch.scopes > 0) {
+      // A line for another file (a new month, another folder) first hands over what goes to the old one.
+      if (!batch.bytes.empty() && (batch.fileName != stamp.fileName || batch.folder != folder)) HandOver(batch);
+      if (batch.bytes.empty()) {
+        batch.folder = folder;
+        batch.fileName = stamp.fileName;
+        batch.path.assign(folder).append("/").append(stamp.fileName);
+        if (batch.bytes.capacity() < kBatchBytes) batch.bytes.reserve(kBatchBytes + 4096);
+      }
+      AppendFormattedLine(batch.bytes, stamp, now, separator, text);
+      ++batch.lines;
+      if (batch.bytes.size() >= kBatchBytes) HandOver(batch);
+      return;
+    }
+    thread_local std::string path;
+    path.assign(folder).append("/").append(stamp.fileName);
+    thread_local std::string line;
+    line.clear();
+    AppendFormattedLine(line, stamp, now, separator, text);
+    WriteLines(folder, path, line, 1);
   } catch (...) {
     // A log line that cannot be written is lost without a report.
   }
@@ -295,6 +363,15 @@ void MonthlyLog::Append(std::string_view separator, std::string_view text) const
 void P_Gera_Log(std::string_view vErro) { WriteProcessLine(kStartupSeparator, vErro); }
 
 void P_Gera_Log_Sessao(std::string_view vErro) { WriteProcessLine(kSessionSeparator, vErro); }
+
+CallLines::CallLines() noexcept { ++ThisThreadsBatch().scopes; }
+
+CallLines::~CallLines() {
+  CallBatch& batch = ThisThreadsBatch();
+  if (--batch.scopes == 0) HandOver(batch);
+}
+
+void HandOverCallLines() noexcept { HandOver(ThisThreadsBatch()); }
 
 void SetProcessClock(Clock clock) {
   std::lock_guard guard(ClockLock());

@@ -129,8 +129,8 @@ void CountBytesIn(std::size_t bytes) {
 void CountBytesOut(std::size_t bytes) {
   if (CountingEnabled()) TheStore().bytesOut.fetch_add(bytes, kRelaxed);
 }
-void CountLogLine() {
-  if (CountingEnabled()) TheStore().logLines.fetch_add(1, kRelaxed);
+void CountLogLines(std::uint64_t lines) {
+  if (CountingEnabled()) TheStore().logLines.fetch_add(lines, kRelaxed);
 }
 
 Figures ReadFigures() {

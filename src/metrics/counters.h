@@ -41,7 +41,7 @@ void CountDatabaseConnection(int delta);  // +1 connected, -1 disconnected
 void CountDatabaseError();
 void CountBytesIn(std::size_t bytes);
 void CountBytesOut(std::size_t bytes);
-void CountLogLine();
+void CountLogLines(std::uint64_t lines);
 
 struct MethodFigures {
   std::size_t index = 0;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "log/home_folder.h"
+#include "log/monthly_log.h"
 #include "metrics/counters.h"
 #include "rpc/catalogue.h"
 #include "rpc/http_connection.h"
@@ -176,6 +177,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
   }
   asio::post(session->strand().executor, [this, session, bind = std::move(bind), options, done = std::move(done)] {
     const auto started = SteadyClock::now();
+    const synclog::CallLines callLines;  // the call's log lines go to the file together
     Reply reply;
     // Kept until the answer is written: a produced answer still reads from the call and its result.
     std::optional<Call> call;
@@ -198,6 +200,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
           reply.produce = [&call, &result, &produced, style = options.style](const JsonSink& sink) {
             sink(EncodeResultHead(*call, style));
             result.producer(style, sink);
+            synclog::HandOverCallLines();  // in the file before the answer's end is sent
             sink("]}");
             produced = true;
           };
@@ -217,6 +220,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
     if (!streamed) {
       Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
       session->inFlight.fetch_sub(1);
+      synclog::HandOverCallLines();  // every line of the call is in the file before its answer is sent
     }
     done(std::move(reply));
     if (streamed) {
@@ -237,6 +241,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
 void RpcServer::ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                             std::function<void(Reply)> done) {
   const auto started = SteadyClock::now();
+  const synclog::CallLines callLines;
   std::optional<Call> call;
   Reply reply;
   if (session->closed.load()) {
@@ -253,6 +258,7 @@ void RpcServer::ExecutePure(const std::shared_ptr<Session>& session, std::functi
   }
   sessions_.Touch(*session);
   Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
+  synclog::HandOverCallLines();
   done(std::move(reply));
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -111,6 +112,12 @@ void WriteLines(const std::filesystem::path& home, int writer) {
                "sessao " + std::to_string(writer) + " linha " + std::to_string(i) + std::string(200, 'x'));
 }
 
+// The same lines written as one call writes them: gathered and handed over together.
+void WriteLinesOfOneCall(const std::filesystem::path& home, int writer) {
+  const synclog::CallLines call;
+  WriteLines(home, writer);
+}
+
 // Every line of the file is whole and every line of every writer is there exactly once.
 void ExpectEveryLineWholeAndOnce(const std::string& text, int writers) {
   const std::regex lineForm("01/05/2024 10:00:00 - Erro: sessao [0-9] linha [0-9]+x{200}");
@@ -141,51 +148,151 @@ TEST(MonthlyLogTest, ManyThreadsLoggingAtOnceProduceOneCompleteLinePerCall) {
   ExpectEveryLineWholeAndOnce(ReadFile(home.path() / "LOG" / "Log_5_2024.txt"), kThreads);
 }
 
-TEST(MonthlyLogTest, ProcessesLoggingIntoTheSameFileAtOnceNeverMixTheirLines) {
-  TempDir home;
-  constexpr int kProcesses = 4;
+// Runs write(home, writer) in kProcesses processes at once: writer 0 in this one, the others forked.
+constexpr int kProcesses = 4;
+void WriteFromProcesses(const std::filesystem::path& home,
+                        const std::function<void(const std::filesystem::path&, int)>& write) {
   std::vector<pid_t> children;
   for (int p = 1; p < kProcesses; ++p) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      WriteLines(home.path(), p);
+      write(home, p);
       ::_exit(0);
     }
     children.push_back(child);
   }
-  WriteLines(home.path(), 0);
+  write(home, 0);
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+}
+
+TEST(MonthlyLogTest, ProcessesLoggingIntoTheSameFileAtOnceNeverMixTheirLines) {
+  TempDir home;
+  WriteFromProcesses(home.path(), WriteLines);
   ExpectEveryLineWholeAndOnce(ReadFile(home.path() / "LOG" / "Log_5_2024.txt"), kProcesses);
 }
 
-TEST(MonthlyLogTest, ALineWaitsWhileAnotherProgramHoldsTheFileLock) {
+// Each writer's lines form one run in its own order: a batch was never split.
+void ExpectEveryWritersLinesTogether(const std::string& text, int writers) {
+  std::vector<int> runs(writers, 0);
+  int previousWriter = -1;
+  int previousLine = -1;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::string line = text.substr(start, end - start);
+    const int writer = std::stoi(line.substr(line.find("sessao ") + 7));
+    const int i = std::stoi(line.substr(line.find("linha ") + 6));
+    if (writer != previousWriter) {
+      ++runs[writer];
+    } else {
+      EXPECT_EQ(i, previousLine + 1);
+    }
+    previousWriter = writer;
+    previousLine = i;
+    start = end + 2;
+  }
+  for (int count : runs) EXPECT_EQ(count, 1);
+}
+
+TEST(MonthlyLogTest, ACallsLinesReachTheFileTogetherInTheirOrder) {
   TempDir home;
   MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
-  log.Append(synclog::kStartupSeparator, "antes");
   const auto file = home.path() / "LOG" / "Log_5_2024.txt";
-  // Another open of the file is another lock owner, as another program's would be.
-  const int other = ::open(file.c_str(), O_WRONLY | O_APPEND);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
-  std::atomic<bool> written{false};
-  std::thread writer([&] {
-    log.Append(synclog::kStartupSeparator, "depois");
-    written = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  const std::string line = "01/05/2024 10:00:00 - outro programa\r\n";
-  ASSERT_EQ(::write(other, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  EXPECT_FALSE(written);
-  ::flock(other, LOCK_UN);
-  writer.join();
-  ::close(other);
+  {
+    const synclog::CallLines call;
+    log.Append(synclog::kSessionSeparator, "um");
+    {
+      const synclog::CallLines nested;  // an inner scope hands over nothing of its own
+      log.Append(synclog::kSessionSeparator, "dois");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    synclog::HandOverCallLines();  // as before a statement goes to the database
+    EXPECT_EQ(ReadFile(file), "01/05/2024 10:00:00 - Erro: um\r\n01/05/2024 10:00:00 - Erro: dois\r\n");
+    log.Append(synclog::kSessionSeparator, "três");
+  }
   EXPECT_EQ(ReadFile(file),
-            "01/05/2024 10:00:00 - antes\r\n01/05/2024 10:00:00 - outro programa\r\n01/05/2024 10:00:00 - depois\r\n");
+            "01/05/2024 10:00:00 - Erro: um\r\n01/05/2024 10:00:00 - Erro: dois\r\n01/05/2024 10:00:00 - Erro: três\r\n");
+  // An exception leaving the call still hands its lines over; a line outside a call goes at once.
+  try {
+    const synclog::CallLines call;
+    log.Append(synclog::kSessionSeparator, "antes da falha");
+    throw std::runtime_error("falha");
+  } catch (const std::runtime_error&) {
+  }
+  log.Append(synclog::kStartupSeparator, "fora de chamada");
+  EXPECT_NE(ReadFile(file).find("Erro: antes da falha\r\n01/05/2024 10:00:00 - fora de chamada\r\n"), std::string::npos);
+}
+
+TEST(MonthlyLogTest, ALongCallIsHandedOverIn64KiBBatchesWithoutLosingALine) {
+  TempDir home;
+  const auto file = home.path() / "LOG" / "Log_5_2024.txt";
+  const synclog::CallLines call;
+  WriteLines(home.path(), 0);  // 250 lines of about 240 bytes: under 64 KiB
+  EXPECT_FALSE(std::filesystem::exists(file));
+  WriteLines(home.path(), 1);  // past 64 KiB: the first batch is in the file
+  const std::string firstBatch = ReadFile(file);
+  EXPECT_GE(firstBatch.size(), 64u * 1024);
+  EXPECT_LT(firstBatch.size(), 2u * kLines * 240);
+  WriteLines(home.path(), 2);
+  synclog::HandOverCallLines();
+  const std::string all = ReadFile(file);
+  EXPECT_EQ(all.compare(0, firstBatch.size(), firstBatch), 0);
+  ExpectEveryLineWholeAndOnce(all, 3);
+  ExpectEveryWritersLinesTogether(all, 3);
+}
+
+TEST(MonthlyLogTest, ProcessesHandingOverCallsAtOnceNeverSplitABatch) {
+  TempDir home;
+  WriteFromProcesses(home.path(), WriteLinesOfOneCall);
+  const std::string text = ReadFile(home.path() / "LOG" / "Log_5_2024.txt");
+  ExpectEveryLineWholeAndOnce(text, kProcesses);
+  ExpectEveryWritersLinesTogether(text, kProcesses);
+}
+
+TEST(MonthlyLogTest, LinesAndBatchesWaitWhileAnotherProgramHoldsTheFileLock) {
+  struct Case {
+    const char* name;
+    std::function<void(const MonthlyLog&)> write;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"one line", [](const MonthlyLog& log) { log.Append(synclog::kStartupSeparator, "depois"); },
+       "01/05/2024 10:00:00 - depois\r\n"},
+      {"a call's batch",
+       [](const MonthlyLog& log) {
+         const synclog::CallLines call;
+         log.Append(synclog::kStartupSeparator, "lote 1");
+         log.Append(synclog::kStartupSeparator, "lote 2");
+       },
+       "01/05/2024 10:00:00 - lote 1\r\n01/05/2024 10:00:00 - lote 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir home;
+    MonthlyLog log(home.path(), FixedClock(Local(2024, 5, 1, 10, 0, 0)));
+    log.Append(synclog::kStartupSeparator, "antes");
+    const auto file = home.path() / "LOG" / "Log_5_2024.txt";
+    // Another open of the file is another lock owner, as another program's would be.
+    const int other = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+      c.write(log);
+      written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string line = "01/05/2024 10:00:00 - outro programa\r\n";
+    ASSERT_EQ(::write(other, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_FALSE(written) << c.name;
+    ::flock(other, LOCK_UN);
+    writer.join();
+    ::close(other);
+    EXPECT_EQ(ReadFile(file), "01/05/2024 10:00:00 - antes\r\n" + line + c.written) << c.name;
+  }
 }
 
 TEST(MonthlyLogTest, AFileMovedOrDeletedWhileOpenIsCreatedAgain) {

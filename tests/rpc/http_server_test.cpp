@@ -291,6 +291,32 @@ TEST(SessionModule, ConnectsAtTheFirstCallThatNeedsTheDatabaseAndLogsRemoteLines
   EXPECT_LT(connected, line);
 }
 
+TEST(SessionModule, ACallsLinesAreInTheLogBeforeItsAnswerAndBeforeEachStatement) {
+  auto server = std::make_unique<TestServer>(rpctest::TestServerOptions{{}, rpctest::RegisterProbeMethods});
+  HttpClient client(server->http());
+  // 400 lines of 330 bytes: more than one batch, every line in the file once the answer arrives.
+  EXPECT_EQ(client.Get(RestPath("RetornaQtdProdutoInventario", {"x", "400"})).body, "{\"result\":[\"400\"]}");
+  const std::string log = server->Log();
+  std::size_t at = 0;
+  for (int i = 1; i <= 400; ++i) {
+    at = log.find(" - Erro: Linha " + std::to_string(i) + " x", at);
+    ASSERT_NE(at, std::string::npos) << "line " << i;
+  }
+  // A statement that waits in the database finds the lines that led to it already in the file.
+  std::thread caller([&] {
+    HttpClient slow(server->http());
+    EXPECT_EQ(slow.Get(RestPath("SolicitaFechamentoRestaurante", {"1", "3"})).status, 200);
+  });
+  auto probe = server->erp().Connect();
+  ASSERT_TRUE(rpctest::Eventually([&] {
+    db::Query query(*probe);
+    query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE query LIKE 'SELECT pg_sleep%'", {}, db::Sql::kNative);
+    return query.row(0).Text("N") == "1";
+  }));
+  EXPECT_NE(server->Log().find(" - Erro: Aguardando o banco por 3 s\r\n"), std::string::npos);
+  caller.join();
+}
+
 TEST(HttpTransport, AnswersThePlatformNameAndClosesSessions) {
   TestServer server;
   HttpClient client(server.http());

@@ -49,8 +49,14 @@ void RegisterProbeMethods(rpc::Registry& registry) {
     return rpc::Result::Text(FirstValue(module, "SELECT pg_backend_pid()"));
   });
   session::Publish(registry, "SolicitaFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
+    module.P_Gera_Log("Aguardando o banco por " + call.Text("vMensagem") + " s");
     FirstValue(module, "SELECT pg_sleep(" + std::to_string(std::stod(call.Text("vMensagem"))) + ")");
     return rpc::Result::Boolean(true);
+  });
+  session::Publish(registry, "RetornaQtdProdutoInventario", [](session::TServerMethods1& module, rpc::Call& call) {
+    const int lines = std::stoi(call.Text("vNrInventario"));
+    for (int i = 1; i <= lines; ++i) module.P_Gera_Log("Linha " + std::to_string(i) + " " + std::string(300, 'x'));
+    return rpc::Result::Text(std::to_string(lines));
   });
   session::Publish(registry, "GerarPDF", [](session::TServerMethods1&, rpc::Call& call) {
     const std::string bytes = "%PDF-probe";

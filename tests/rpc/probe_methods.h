@@ -9,7 +9,9 @@
 //   SincronizarPedido              true, with the length of the JSON received in vCodigoRetorno
 //   F_Gera_Lote                    fails with the message "falha de teste: <CodProduto>"
 //   GetListaModulo/GetJSONListaModulo  a list of vFim items, none for vTipo "T"
-//   SolicitaFechamentoRestaurante  waits vMensagem seconds in the database, then answers true
+//   SolicitaFechamentoRestaurante  logs "Aguardando o banco por <vMensagem> s", waits that long in the
+//                                  database, then answers true
+//   RetornaQtdProdutoInventario    logs vNrInventario lines "Linha <i> xxx..." (300 x), answers their number
 #include <atomic>
 
 #include "rpc/registry.h"
