@@ -48,17 +48,35 @@ std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params
 // as many as fit in kBlockBytes: the buffers of every query then stay small heap blocks that the
 // allocator reuses, where 64 rows of 4000-character columns took megabytes that were mapped, cleared
 // and given back to the kernel on every call (the fixed cost of a one-row list).
+// Text without a bound (long varchar, text, CLOB, or a size the driver does not know) is bound with
+// room for kLongTextBoundChars characters, when the driver can read a cell of a block again: a
+// longer value is then read whole with SQLGetData, which costs a few driver calls for that cell only.
 constexpr std::size_t kMaxBoundChars = 4000;
+constexpr std::size_t kLongTextBoundChars = 512;
 constexpr SQLULEN kBlockRows = 64;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
-bool BlockFetchable(const std::vector<Column>& columns) {
+bool UnboundedText(const Column& c) {
+  return c.IsLongText() || (c.kind == Value::Kind::kText && (c.size == 0 || c.size > kMaxBoundChars));
+}
+
+// Whether the driver reads a bound cell of a block again (SQLGetData on a bound column of a row of
+// the block, after SQLSetPos to it). psqlODBC does, though it lists no positioning operation for
+// forward-only cursors; the long numbers of every result already rely on it.
+bool RereadsCellsOfABlock(SQLHDBC dbc) {
+  constexpr SQLUINTEGER kNeeded = SQL_GD_BLOCK | SQL_GD_BOUND;
+  SQLUINTEGER getData = 0;
+  return odbc::Ok(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
+         (getData & kNeeded) == kNeeded;
+}
+
+bool BlockFetchable(const std::vector<Column>& columns, SQLHDBC dbc) {
+  bool unboundedText = false;
   for (const Column& c : columns) {
-    const auto t = static_cast<SQLSMALLINT>(c.sqlType);
-    if (odbc::IsBinaryType(t) || t == SQL_LONGVARCHAR || t == SQL_WLONGVARCHAR) return false;
-    if (c.kind == Value::Kind::kText && (c.size == 0 || c.size > kMaxBoundChars)) return false;
+    if (c.IsBinary()) return false;
+    unboundedText = unboundedText || UnboundedText(c);
   }
-  return true;
+  return !unboundedText || RereadsCellsOfABlock(dbc);
 }
 
 void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Value>& cells) {
@@ -81,7 +99,8 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
       b.width = sizeof(SQL_TIMESTAMP_STRUCT);
     } else {
       b.cType = SQL_C_WCHAR;
-      b.width = static_cast<SQLLEN>((col.size + 1) * sizeof(SQLWCHAR));
+      const std::size_t chars = UnboundedText(col) ? kLongTextBoundChars : col.size;
+      b.width = static_cast<SQLLEN>((chars + 1) * sizeof(SQLWCHAR));
     }
     rowBytes += static_cast<std::size_t>(b.width);
   }
@@ -124,10 +143,11 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
           std::memcpy(&ts, cell, sizeof ts);
           cells.push_back(odbc::FromTimestamp(ts));
         } else if (ind == SQL_NO_TOTAL || ind > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
-          // Longer than the described size (e.g. an unbounded varchar): read the whole value.
+          // Longer than the buffer (an unbounded varchar, a long text): read the whole value.
           odbc::Check(SQLSetPos(st, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
                       SQL_HANDLE_STMT, st, "Cannot read a long value: ");
-          cells.push_back(odbc::ReadCell(st, static_cast<SQLUSMALLINT>(i + 1), Value::Kind::kText, SQL_WVARCHAR));
+          cells.push_back(odbc::ReadCell(st, static_cast<SQLUSMALLINT>(i + 1), Value::Kind::kText,
+                                         static_cast<SQLSMALLINT>(columns[i].sqlType)));
         } else {
           std::string text;
           odbc::AppendUtf8(reinterpret_cast<const SQLWCHAR*>(cell), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR),
@@ -242,7 +262,7 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
     SQLLEN expected = 0;  // psqlODBC knows the row count of a fully fetched result
     if (odbc::Ok(SQLRowCount(st.Get(), &expected)) && expected > 0 && expected < 10000000)
       cells.reserve(static_cast<std::size_t>(expected) * static_cast<std::size_t>(ncols));
-    if (BlockFetchable(columns)) {
+    if (BlockFetchable(columns, d.dbc)) {
       FetchBlocks(st.Get(), columns, cells);
     } else {
       for (;;) {

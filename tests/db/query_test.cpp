@@ -155,16 +155,21 @@ TEST_F(QueryTest, ManyRowsInBlocksKeepOrderNullsAndKinds) {
   EXPECT_EQ(q.row(23).Text("D"), "02/01/2024");
 }
 
-TEST_F(QueryTest, ValuesLongerThanTheDescribedSizeArriveWhole) {
-  // An unbounded varchar is described with 255 characters; longer values must not be cut.
-  db::Query q(*conn_);
-  q.Open("SELECT g AS n, repeat('ç', g * 100)::varchar AS v FROM generate_series(1, 70) g ORDER BY g", {},
-         db::Sql::kNative);
-  ASSERT_EQ(q.rowCount(), 70u);
-  for (std::size_t i = 0; i < 70; ++i) {
-    std::string expected;
-    for (std::size_t k = 0; k < (i + 1) * 100; ++k) expected += "ç";
-    ASSERT_EQ(q.row(i)["V"].text(), expected) << i;
+TEST_F(QueryTest, ValuesLongerThanTheirBufferArriveWhole) {
+  // An unbounded varchar is described with 255 characters and a text without a size: both are fetched
+  // in blocks with a bounded buffer, and longer values must not be cut, whatever their row in a block.
+  for (const char* cast : {"varchar", "text"}) {
+    db::Query q(*conn_);
+    q.Open(std::string("SELECT g AS n, repeat('ç', g * 100)::") + cast +
+               " AS v, CASE WHEN g % 7 = 0 THEN NULL ELSE 'x' END AS w FROM generate_series(1, 70) g ORDER BY g",
+           {}, db::Sql::kNative);
+    ASSERT_EQ(q.rowCount(), 70u);
+    for (std::size_t i = 0; i < 70; ++i) {
+      std::string expected;
+      for (std::size_t k = 0; k < (i + 1) * 100; ++k) expected += "ç";
+      ASSERT_EQ(q.row(i)["V"].text(), expected) << cast << " " << i;
+      EXPECT_EQ(q.row(i)["W"].isNull(), (i + 1) % 7 == 0) << cast << " " << i;
+    }
   }
 }
 
@@ -173,7 +178,7 @@ TEST_F(QueryTest, NumbersLongerThanAnyBufferArriveWhole) {
   const std::string sql =
       "SELECT g, (repeat('9', 300) || '.' || repeat('1', 20))::numeric * CASE g WHEN 1 THEN 1 WHEN 2 THEN -1 END AS n,"
       " 12.5 AS small";
-  // Fetched in blocks of bound rows, and cell by cell beside a long text column.
+  // Alone and beside a long text column.
   for (const std::string& extra : {std::string(), std::string(", repeat('x', 9000)::text AS t")}) {
     db::Query q(*conn_);
     q.Open(sql + extra + " FROM generate_series(1, 3) g ORDER BY g", {}, db::Sql::kNative);
