@@ -4,13 +4,14 @@
 #   - EchoString against nginx answering the same bytes: 1 connection; 64 connections on one session;
 #     64 connections each with its own session (wrk, one thread per connection so each keeps its own);
 #   - a 1-row and a 500-row page of the module list against pgbench running the same translated
-#     statement on the same database.
+#     statement on the same database, and the 500-row page against bare_fetch, which runs that
+#     statement through the same ODBC driver and fetches its rows as a data-access layer could at best.
 # Prints each ratio as min / median / max over the rounds: server/nginx in requests per second
 # (higher is better), server/pgbench in time per call (lower is better).
 #
 #   bench/cost/run.sh [build dir] [seconds per run] [rounds]
 #
-# Needs the built targets rpc_bench_server and list_statement; installs nginx, wrk and pgbench from
+# Needs the built targets rpc_bench_server, list_statement and bare_fetch; installs nginx, wrk and pgbench from
 # Debian when missing; starts the stand-in cluster of $SYNC_ERP_STATE (default .state/cost-bench).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -148,13 +149,15 @@ for round in $(seq "$rounds"); do
   a=$(rps -t1 -c1 -d"${seconds}s" "${header[@]}" "$base$(list_path 1 500)")
   b=$(pgbench_tps "$work/page.sql" 1)
   add "500-row page, server/pgbench time per call" "$(ratio "$b" "$a")"; echo "round $round: 500-row page $a vs pgbench $b calls/s"
+  c=$("$build/bench/lists/bare_fetch" "$database" "$work/page.sql" "$seconds")
+  add "500-row page, server/bare fetch time per call" "$(ratio "$c" "$a")"; echo "round $round: 500-row page $a vs bare fetch $c calls/s"
 done
 
 echo
 printf '%-58s %7s %7s %7s\n' "ratio over $rounds rounds of ${seconds}s" min median max
 for name in "EchoString 1 connection, server/nginx req/s" "EchoString 64 connections 1 session, server/nginx req/s" \
   "EchoString 64 connections 64 sessions, server/nginx req/s" "1-row list, server/pgbench time per call" \
-  "500-row page, server/pgbench time per call"; do
+  "500-row page, server/pgbench time per call" "500-row page, server/bare fetch time per call"; do
   # shellcheck disable=SC2086
   printf '%-58s %s\n' "$name" "$(printf '%s\n' ${ratios[$name]} | sort -g | awk '{v[NR]=$1} END {printf "%7s %7s %7s", v[1], v[int((NR+1)/2)], v[NR]}')"
 done
