@@ -40,29 +40,46 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  // Room for every symbol being data; the size is cut to what was written at the end.
+  std::string out((text.size() + 3) / 4 * 3, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  char* p = out.data();
+  // Whole groups of four alphabet symbols, three bytes each: nearly all of a picture's text. The
+  // first group holding anything else (padding, a line break, a bad character) ends this loop, and
+  // the rest goes symbol by symbol.
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4, p += 3) {
+    const int a = kReverse[in[i]], b = kReverse[in[i + 1]], c = kReverse[in[i + 2]], d = kReverse[in[i + 3]];
+    if ((a | b | c | d) < 0) break;
+    const unsigned v = (static_cast<unsigned>(a) << 18) | (static_cast<unsigned>(b) << 12) |
+                       (static_cast<unsigned>(c) << 6) | static_cast<unsigned>(d);
+    p[0] = static_cast<char>(v >> 16);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+    p[2] = static_cast<char>(v & 0xFF);
+  }
   unsigned buffer = 0;
   int bits = 0;
-  std::size_t symbols = 0, padding = 0;
-  for (char c : text) {
+  std::size_t symbols = i, padding = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\r' || c == '\n') continue;
     if (c == '=') {
       ++padding;
       ++symbols;
       continue;
     }
-    const int value = kReverse[static_cast<unsigned char>(c)];
+    const int value = kReverse[in[i]];
     if (value < 0 || padding > 0) return std::nullopt;
     ++symbols;
     buffer = (buffer << 6) | static_cast<unsigned>(value);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+      *p++ = static_cast<char>((buffer >> bits) & 0xFF);
     }
   }
   if (symbols % 4 != 0 || padding > 2) return std::nullopt;
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
