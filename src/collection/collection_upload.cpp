@@ -37,7 +37,7 @@ const uploads::Description& ColetaDescription() {
   static const uploads::Description description{
       "SincronizarColeta", "Criando variáveis para receber conferência das coletas...",
       "Lista Coleta conferido não associada!",
-      [](std::string_view json) { return transfer::JSONToColetaConferido(json); }};
+      [](std::string& json) { return transfer::JSONToColetaConferidoInPlace(json); }};
   return description;
 }
 
@@ -182,7 +182,7 @@ void RegisterCollectionUpload(rpc::Registry& registry, std::shared_ptr<const fil
                    [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
                      ColetaUpload upload(*paths);
                      return rpc::Result::Boolean(
-                         uploads::Run(module, ColetaDescription(), call.Json("JSONColetaConferido"), upload));
+                         uploads::Run(module, ColetaDescription(), call.TakeJson("JSONColetaConferido"), upload));
                    });
 }
 

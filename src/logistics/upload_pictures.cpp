@@ -53,7 +53,7 @@ void PublishUpload(rpc::Registry& registry, std::string_view method, std::string
                    [argument = std::string(argument), &description, paths = std::move(paths), make = std::move(make)](
                        session::TServerMethods1& module, rpc::Call& call) {
                      const std::unique_ptr<uploads::Upload> upload = make(*paths);
-                     return rpc::Result::Boolean(uploads::Run(module, description, call.Json(argument), *upload));
+                     return rpc::Result::Boolean(uploads::Run(module, description, call.TakeJson(argument), *upload));
                    });
 }
 

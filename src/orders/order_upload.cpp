@@ -338,7 +338,7 @@ class PedidoUpload final : public uploads::Upload {
 const uploads::Description& PedidoDescription() {
   static const uploads::Description description{
       "SincronizarPedido", "Criando variáveis para receber pedido do mobile...", "Lista Pedido não associada!",
-      [](std::string_view json) { return transfer::JSONToPedido(json); }};
+      [](std::string& json) { return transfer::JSONToPedidoInPlace(json); }};
   return description;
 }
 
@@ -347,7 +347,7 @@ const uploads::Description& PedidoDescription() {
 void RegisterOrderMethods(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarPedido", [](session::TServerMethods1& module, rpc::Call& call) {
     PedidoUpload upload;
-    const bool committed = uploads::Run(module, PedidoDescription(), call.Json("JSONPedido"), upload);
+    const bool committed = uploads::Run(module, PedidoDescription(), call.TakeJson("JSONPedido"), upload);
     // The code is the device's receipt: only a committed call gives one.
     if (committed && upload.vCodigoRetorno) call.SetOut("vCodigoRetorno", *upload.vCodigoRetorno);
     return rpc::Result::Boolean(committed);

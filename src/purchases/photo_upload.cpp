@@ -30,7 +30,7 @@ namespace TFotos = transfer::TFotos;
 const uploads::Description& FotosDescription() {
   static const uploads::Description description{"SincronizarFotos", "Criando variáveis para receber logísticas...",
                                                 "Lista Fotos não associada!",
-                                                [](std::string_view json) { return transfer::JSONToFotos(json); }};
+                                                [](std::string& json) { return transfer::JSONToFotosInPlace(json); }};
   return description;
 }
 
@@ -245,7 +245,7 @@ void RegisterPhotoUpload(rpc::Registry& registry, std::shared_ptr<const files::P
   session::Publish(
       registry, "SincronizarFotos", [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
         FotosUpload upload(*paths);
-        return rpc::Result::Boolean(uploads::Run(module, FotosDescription(), call.Json("JSONFotos"), upload));
+        return rpc::Result::Boolean(uploads::Run(module, FotosDescription(), call.TakeJson("JSONFotos"), upload));
       });
 }
 

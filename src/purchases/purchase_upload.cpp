@@ -22,7 +22,7 @@ namespace TItensCompra = transfer::TItensCompra;
 const uploads::Description& CompraDescription() {
   static const uploads::Description description{
       "SincronizarCompra", "Criando variáveis para receber solicitações de compra", "Lista compra não associada!",
-      [](std::string_view json) { return transfer::JSONToCompra(json); }};
+      [](std::string& json) { return transfer::JSONToCompraInPlace(json); }};
   return description;
 }
 
@@ -94,7 +94,7 @@ class CompraUpload final : public uploads::Upload {
 void RegisterPurchaseUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarCompra", [](session::TServerMethods1& module, rpc::Call& call) {
     CompraUpload upload;
-    return rpc::Result::Boolean(uploads::Run(module, CompraDescription(), call.Json("JSONCompra"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, CompraDescription(), call.TakeJson("JSONCompra"), upload));
   });
 }
 

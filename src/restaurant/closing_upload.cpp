@@ -21,7 +21,7 @@ const uploads::Description& FechamentoDescription() {
   static const uploads::Description description{
       "SincronizarFechamentoRestaurante", "Criando variáveis para receber fechamentos do restaurante...",
       "Lista Fechamento Restaurante não associada!",
-      [](std::string_view json) { return transfer::JSONToFechamentoRestaurante(json); }};
+      [](std::string& json) { return transfer::JSONToFechamentoRestauranteInPlace(json); }};
   return description;
 }
 
@@ -70,7 +70,7 @@ void RegisterClosingUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
     FechamentoUpload upload;
     return rpc::Result::Boolean(
-        uploads::Run(module, FechamentoDescription(), call.Json("JSONFechamentoRestaurante"), upload));
+        uploads::Run(module, FechamentoDescription(), call.TakeJson("JSONFechamentoRestaurante"), upload));
   });
 }
 

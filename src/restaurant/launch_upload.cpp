@@ -25,14 +25,14 @@ constexpr std::string_view kAbertura = "Criando variáveis para receber lançame
 
 const uploads::Description& LancamentoDescription() {
   static const uploads::Description description{"SincronizarLancamento", kAbertura, "Lista Lançamento não associada!",
-                                                [](std::string_view json) { return transfer::JSONToLancamento(json); }};
+                                                [](std::string& json) { return transfer::JSONToLancamentoInPlace(json); }};
   return description;
 }
 
 const uploads::Description& ControleClienteComandaDescription() {
   static const uploads::Description description{
       "SincronizarControleClienteComanda", kAbertura, "Lista ControleClienteComanda não associada!",
-      [](std::string_view json) { return transfer::JSONToControleClienteComanda(json); }};
+      [](std::string& json) { return transfer::JSONToControleClienteComandaInPlace(json); }};
   return description;
 }
 
@@ -118,13 +118,13 @@ class ControleClienteComandaUpload final : public RestaurantUpload {
 void RegisterLaunchUploads(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarLancamento", [](session::TServerMethods1& module, rpc::Call& call) {
     LancamentoUpload upload;
-    return rpc::Result::Boolean(uploads::Run(module, LancamentoDescription(), call.Json("JSONLancamento"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, LancamentoDescription(), call.TakeJson("JSONLancamento"), upload));
   });
   session::Publish(
       registry, "SincronizarControleClienteComanda", [](session::TServerMethods1& module, rpc::Call& call) {
         ControleClienteComandaUpload upload;
         return rpc::Result::Boolean(
-            uploads::Run(module, ControleClienteComandaDescription(), call.Json("JSONControleClienteComanda"), upload));
+            uploads::Run(module, ControleClienteComandaDescription(), call.TakeJson("JSONControleClienteComanda"), upload));
       });
 }
 

@@ -57,6 +57,10 @@ const std::string& Call::Text(std::string_view name) const { return Typed<std::s
 std::int32_t Call::Integer(std::string_view name) const { return Typed<std::int32_t>(name); }
 bool Call::Boolean(std::string_view name) const { return Typed<bool>(name); }
 const std::string& Call::Json(std::string_view name) const { return Typed<JsonText>(name).text; }
+std::string Call::TakeJson(std::string_view name) {
+  if (auto* json = std::get_if<JsonText>(&values_[PositionOf(name)])) return std::move(json->text);
+  throw std::logic_error(method_->name + ": argument " + std::string(name) + " read with the wrong type");
+}
 bool Call::IsNull(std::string_view name) const {
   return std::holds_alternative<std::monostate>(values_[PositionOf(name)]);
 }

@@ -79,6 +79,9 @@ class Call {
   std::int32_t Integer(std::string_view name) const;
   bool Boolean(std::string_view name) const;
   const std::string& Json(std::string_view name) const;  // "null" for a null JSON input
+  // Hands the JSON input's text over (an upload reads its list in place in the request's own buffer
+  // instead of a copy); Json(name) is empty afterwards.
+  std::string TakeJson(std::string_view name);
   bool IsNull(std::string_view name) const;
 
   void SetOut(std::string_view name, std::int64_t value);

@@ -37,7 +37,7 @@ using db::QuotedStr;
 const uploads::Description& ApropriacaoDescription() {
   static const uploads::Description description{
       "SincronizarApropriacao", "Criando variáveis para receber ordens de serviços...",
-      "Lista apropriação não associada!", [](std::string_view json) { return transfer::JSONToOrdemServico(json); }};
+      "Lista apropriação não associada!", [](std::string& json) { return transfer::JSONToOrdemServicoInPlace(json); }};
   return description;
 }
 
@@ -275,7 +275,7 @@ void RegisterApropriacaoUpload(rpc::Registry& registry, std::shared_ptr<const fi
       [paths = std::move(paths), home = std::move(home)](session::TServerMethods1& module, rpc::Call& call) {
         ApropriacaoUpload upload(*paths, home);
         return rpc::Result::Boolean(
-            uploads::Run(module, ApropriacaoDescription(), call.Json("JSONOrdemServico"), upload));
+            uploads::Run(module, ApropriacaoDescription(), call.TakeJson("JSONOrdemServico"), upload));
       });
 }
 

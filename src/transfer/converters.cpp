@@ -16,8 +16,9 @@ std::string listToJSON(const List* lista, ClassId listClass, Escape escape) {
 
 #define TRANSFER_TO_JSON(x) \
   std::string x##ToJSON(const List* lista, Escape escape) { return listToJSON(lista, ClassId::TLista##x, escape); }
-#define TRANSFER_FROM_JSON(x)                                                                           \
-  std::unique_ptr<List> JSONTo##x(std::string_view json) { return ReadJSON(json, ClassId::TLista##x); } \
+#define TRANSFER_FROM_JSON(x)                                                                                   \
+  std::unique_ptr<List> JSONTo##x(std::string_view json) { return ReadJSON(json, ClassId::TLista##x); }         \
+  std::unique_ptr<List> JSONTo##x##InPlace(std::string& json) { return ReadJSONInPlace(json, ClassId::TLista##x); } \
   std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json) { return ReadJSON(json, ClassId::TLista##x); }
 #include "transfer/each_converter.inc"
 

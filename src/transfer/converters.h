@@ -7,8 +7,10 @@
 // For each unit utX that an upload carries:
 //     std::unique_ptr<List> JSONToX(std::string_view json);
 //     std::unique_ptr<List> JSONToX(const rapidjson::Value& json);
+//     std::unique_ptr<List> JSONToXInPlace(std::string& json);
 //   a new TListaX read from the JSON (see json_reader.h), owned by the caller; null for JSON null.
-//   Throws ReadError when the JSON is not a TListaX in the envelope.
+//   Throws ReadError when the JSON is not a TListaX in the envelope. The InPlace form parses in the
+//   text's own buffer and overwrites it (an upload's request body, read once).
 // utOrdemServico and utLogistica have both.
 //
 // Generic forms, for code that works from the class table (the RPC layer, tests):
@@ -34,8 +36,9 @@
 namespace transfer {
 
 #define TRANSFER_TO_JSON(x) std::string x##ToJSON(const List* lista, Escape escape = Escape::Utf8);
-#define TRANSFER_FROM_JSON(x)                             \
-  std::unique_ptr<List> JSONTo##x(std::string_view json); \
+#define TRANSFER_FROM_JSON(x)                                   \
+  std::unique_ptr<List> JSONTo##x(std::string_view json);       \
+  std::unique_ptr<List> JSONTo##x##InPlace(std::string& json); \
   std::unique_ptr<List> JSONTo##x(const rapidjson::Value& json);
 #include "transfer/each_converter.inc"
 

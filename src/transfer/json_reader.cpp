@@ -176,22 +176,26 @@ std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass) 
   return list;
 }
 
-std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass) {
+std::unique_ptr<List> ReadJSONInPlace(std::string& json, ClassId listClass) {
   // The text is checked for UTF-8 and NUL bytes here, which is much faster than the parser's own
-  // check, and then parsed in place in a copy.
+  // check, and then parsed in place.
   if (const std::size_t bad = text::FindInvalidUtf8(json); bad != std::string_view::npos)
     throw ReadError("transfer JSON: invalid UTF-8 at offset " + std::to_string(bad));
   if (const auto nul = json.find('\0'); nul != std::string_view::npos)
     throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(nul));
-  std::string text(json);
   constexpr unsigned flags =
       rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   rapidjson::Document document;
-  document.ParseInsitu<flags>(text.data());
+  document.ParseInsitu<flags>(json.data());
   if (document.HasParseError())
     throw ReadError(std::string("transfer JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
                     " at offset " + std::to_string(document.GetErrorOffset()));
   return ReadJSON(static_cast<const rapidjson::Value&>(document), listClass);
+}
+
+std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass) {
+  std::string text(json);
+  return ReadJSONInPlace(text, listClass);
 }
 
 }  // namespace transfer

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include <rapidjson/fwd.h>
@@ -36,6 +37,9 @@ inline constexpr std::size_t kMaxDepth = 64;
 
 // Reads the JSON text of a `listClass` list (UTF-8; invalid UTF-8 is refused).
 std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass);
+// The same, parsing in the text's own buffer instead of a copy: the text is overwritten (strings are
+// unescaped where they stand). For a text nobody reads afterwards, such as an upload's request body.
+std::unique_ptr<List> ReadJSONInPlace(std::string& json, ClassId listClass);
 // The same from an already parsed JSON value. Parse it with kParseValidateEncodingFlag (or check the
 // text is UTF-8 first): strings are taken as they are.
 std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass);

@@ -93,7 +93,7 @@ const transfer::Record& Present(const transfer::Record* record) {
   return *record;
 }
 
-bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload) {
+bool Run(session::TServerMethods1& module, const Description& description, std::string json, Upload& upload) {
   Context context(module);
   context.Log(description.opening);
 
@@ -101,6 +101,7 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
   try {
     upload.Prepare(context);
     list = description.read(json);
+    std::string().swap(json);  // the records hold what the work needs
   } catch (const std::exception& e) {
     RunFailureHooks(context);
     context.Log(std::string(description.method) + " - Erro:" + e.what());

@@ -37,8 +37,9 @@ struct Description {
   std::string_view method;   // "SincronizarPedido": the preparation error prefix "<method> - Erro:"
   std::string_view opening;  // the first line of the call
   std::string_view noList;   // logged when the JSON value gives no list (JSON null)
-  // JSONToX of the method's unit: the list, null for JSON null; throws on anything else.
-  std::function<std::unique_ptr<transfer::List>(std::string_view json)> read;
+  // JSONToXInPlace of the method's unit: the list, null for JSON null; throws on anything else. It
+  // is given the request's text, which nothing reads afterwards, to parse in place.
+  std::function<std::unique_ptr<transfer::List>(std::string& json)> read;
 };
 
 // How the work ends: committed (then `successLine`, when not empty, is logged) or rolled back.
@@ -107,8 +108,9 @@ class Upload {
 // JSON null in its place: there is nothing to write, so the call rolls back and answers false.
 const transfer::Record& Present(const transfer::Record* record);
 
-// Runs the upload pattern; the answer of the published method.
-bool Run(session::TServerMethods1& module, const Description& description, std::string_view json, Upload& upload);
+// Runs the upload pattern; the answer of the published method. Pass the request's text with
+// call.TakeJson(...): the list is read in that buffer, which is freed before the work begins.
+bool Run(session::TServerMethods1& module, const Description& description, std::string json, Upload& upload);
 
 // The separator line that ends every upload's log.
 inline constexpr std::string_view kSeparator = "----------------------------";

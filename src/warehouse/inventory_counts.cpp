@@ -66,7 +66,7 @@ const uploads::Description& InventarioDescription() {
   static const uploads::Description description{
       "SincronizarInventario", "Criando variáveis para receber conferência de inventário...",
       "Lista inventário preenchido não associada!",
-      [](std::string_view json) { return transfer::JSONToInventario_conferido(json); }};
+      [](std::string& json) { return transfer::JSONToInventario_conferidoInPlace(json); }};
   return description;
 }
 
@@ -95,7 +95,7 @@ void RegisterInventoryUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarInventario", [](session::TServerMethods1& module, rpc::Call& call) {
     InventarioUpload upload;
     return rpc::Result::Boolean(
-        uploads::Run(module, InventarioDescription(), call.Json("JSONInventario_Conferido"), upload));
+        uploads::Run(module, InventarioDescription(), call.TakeJson("JSONInventario_Conferido"), upload));
   });
 }
 

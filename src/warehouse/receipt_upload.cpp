@@ -22,7 +22,7 @@ const uploads::Description& EspelhoDescription() {
   static const uploads::Description description{
       "SincronizarEspelho", "Criando variáveis para receber conferência das entradas de estoque...",
       "Lista Espelho Entrada não associada!",
-      [](std::string_view json) { return transfer::JSONToEspelho_Preenchido(json); }};
+      [](std::string& json) { return transfer::JSONToEspelho_PreenchidoInPlace(json); }};
   return description;
 }
 
@@ -109,7 +109,7 @@ void RegisterReceiptUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarEspelho", [](session::TServerMethods1& module, rpc::Call& call) {
     EspelhoUpload upload;
     return rpc::Result::Boolean(
-        uploads::Run(module, EspelhoDescription(), call.Json("JSONEspelho_Preenchido"), upload));
+        uploads::Run(module, EspelhoDescription(), call.TakeJson("JSONEspelho_Preenchido"), upload));
   });
 }
 

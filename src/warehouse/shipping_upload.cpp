@@ -27,7 +27,7 @@ const uploads::Description& ConfSaidaDescription() {
   static const uploads::Description description{
       "SincronizarCotacao_new", "Criando variáveis para receber conferência dos números de série...",
       "Lista conferência do número de série não associada!",
-      [](std::string_view json) { return transfer::JSONToSincronizaConfSaida(json); }};
+      [](std::string& json) { return transfer::JSONToSincronizaConfSaidaInPlace(json); }};
   return description;
 }
 
@@ -163,7 +163,7 @@ void RegisterShippingUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarCotacao_new", [](session::TServerMethods1& module, rpc::Call& call) {
     ConfSaidaUpload upload;
     return rpc::Result::Boolean(
-        uploads::Run(module, ConfSaidaDescription(), call.Json("JSONConferenciaSaida"), upload));
+        uploads::Run(module, ConfSaidaDescription(), call.TakeJson("JSONConferenciaSaida"), upload));
   });
 }
 

@@ -49,6 +49,23 @@ TEST(TransferReader, FillsFieldsByNameAndLeavesAbsentOnesEmpty) {
   EXPECT_EQ(itens[1]->Get(TItensCompra::FCd_Estoque), "");
 }
 
+TEST(TransferReader, InPlaceReadingUnescapesEachTextWhereItStandsWithoutDisturbingTheNext) {
+  // Escapes shorten a text as it is unescaped in the buffer: what follows must still read whole.
+  std::string json = Compras(Obj("utCompra.TCompra", 2,
+                                 R"("FObservacao":"a\"b\\c\u00e9\n\ud83d\ude00/\/","FData":"01/02/2026",)"
+                                 R"("FItensCompra":[)" +
+                                     Obj("utCompra.TItensCompra", 7, R"("FCd_Produto":"\u0031\u0030")") + "]"));
+  auto lista = JSONToCompraInPlace(json);
+  ASSERT_NE(lista, nullptr);
+  const Record& compra = *lista->items()[0];
+  EXPECT_EQ(compra.Get(TCompra::FObservacao), "a\"b\\c\xc3\xa9\n\xf0\x9f\x98\x80//");
+  EXPECT_EQ(compra.Get(TCompra::FData), "01/02/2026");
+  EXPECT_EQ(compra.items(TCompra::FItensCompra)[0]->Get(TItensCompra::FCd_Produto), "10");
+
+  std::string invalid = Compras("") + "\xff";
+  EXPECT_THROW(JSONToCompraInPlace(invalid), ReadError);
+}
+
 TEST(TransferReader, ReferencesAndEmptySlotsComeBackAsWritten) {
   const std::string item = Obj("utCompra.TItensCompra", 3, R"("FCd_Produto":"10")");
   auto lista = JSONToCompra(Compras(
