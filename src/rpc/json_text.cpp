@@ -13,6 +13,14 @@ JsonParse ParseCallerJson(rapidjson::Document& doc, std::string_view text) {
   return doc.HasParseError() ? JsonParse::kInvalid : JsonParse::kOk;
 }
 
+JsonParse ParseCallerJsonInPlace(rapidjson::Document& doc, std::string& text) {
+  if (!text::JsonDepthWithin(text)) return JsonParse::kTooDeep;
+  // The parse ends at the first NUL byte, where the parse above ends too (its stream reads a NUL as the
+  // end of the text): either a value before it is complete, or the text is refused.
+  doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data());
+  return doc.HasParseError() ? JsonParse::kInvalid : JsonParse::kOk;
+}
+
 namespace {
 
 // Accepts every value and counts the nesting, stopping the parse past the limit.

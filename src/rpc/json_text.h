@@ -39,6 +39,9 @@ enum class JsonParse { kOk, kInvalid, kTooDeep };
 // parser runs iteratively, so neither the parse nor a later walk of the value recurses deeper than
 // the limit.
 JsonParse ParseCallerJson(rapidjson::Document& doc, std::string_view text);
+// The same, parsing in the text's own buffer (overwritten; the document's strings point into it, so it
+// must outlive the document): no copy of every string, for a large request that is read once.
+JsonParse ParseCallerJsonInPlace(rapidjson::Document& doc, std::string& text);
 
 // Checks JSON a caller sent without building a document: the same verdict as ParseCallerJson, in one
 // pass and without allocating per value. For a value that is passed on as text.

@@ -151,10 +151,10 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     }
   }
 
-  void OnFrame(const std::string& body) {
+  void OnFrame(std::string body) {
     if (server_.stopping()) return Answer(EncodeMessage("error", "Servidor em desligamento.", {}), true);
     std::string error;
-    std::optional<TcpRequest> request = ParseTcpRequest(body, error);
+    std::optional<TcpRequest> request = ParseTcpRequest(std::move(body), error);
     // A connection that starts with something that is not a request is not a client of ours.
     if (!request) return Answer(EncodeMessage("error", error, {}), !trusted_);
     if (request->kind == TcpRequest::Kind::Auth) {

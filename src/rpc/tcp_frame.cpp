@@ -61,9 +61,10 @@ std::string TcpFrameReader::TakeBody() {
   return std::exchange(body_, std::string());
 }
 
-std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error) {
+std::optional<TcpRequest> ParseTcpRequest(std::string body, std::string& error) {
   TcpRequest request;
-  const JsonParse parsed = ParseCallerJson(request.document, body);
+  request.text = std::make_unique<std::string>(std::move(body));
+  const JsonParse parsed = ParseCallerJsonInPlace(request.document, *request.text);
   const rapidjson::Document& doc = request.document;
   if (parsed == JsonParse::kTooDeep) {
     error = TooDeepMessage();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,11 +60,18 @@ struct TcpRequest {
   bool ascii = false;
   std::string user;
   std::string password;
+  // The frame's body, parsed in place: the document's strings point into it (kept on the heap, so the
+  // request can move).
+  std::unique_ptr<std::string> text;
   rapidjson::Document document;  // owns params
   const rapidjson::Value* params = nullptr;
 };
 
-// Parses a frame body; nullopt with a message when it is not a request.
-std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error);
+// Parses a frame body in its own buffer, which the request keeps; nullopt with a message when it is
+// not a request.
+std::optional<TcpRequest> ParseTcpRequest(std::string body, std::string& error);
+inline std::optional<TcpRequest> ParseTcpRequest(std::string_view body, std::string& error) {
+  return ParseTcpRequest(std::string(body), error);
+}
 
 }  // namespace rpc

@@ -39,6 +39,12 @@ TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
   EXPECT_EQ(client.Call(R"({"method":"DSAdmin.GetPlatformName","params":[]})"), R"({"result":["Linux"]})");
   EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["ç"],"ascii":true})"),
             R"({"result":["\u00e7"]})");
+  // The frame is parsed in its own buffer: escapes shorten each text where it stands, and what follows
+  // still reads whole (a text argument, and a JSON argument written back as {"a":"ç\"x","b":"/"}).
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["O\u006c\u00e1 \"x\"\/"],"ascii":false})"),
+            R"({"result":["Olá \"x\"/"]})");
+  EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.SincronizarPedido","params":[{"a":"\u00e7\"x","b":"\/"}]})"),
+            R"({"result":[21,true]})");
 
   // Bad requests get an error and the connection goes on.
   for (const char* bad :
