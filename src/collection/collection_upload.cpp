@@ -181,8 +181,7 @@ void RegisterCollectionUpload(rpc::Registry& registry, std::shared_ptr<const fil
   session::Publish(registry, "SincronizarColeta",
                    [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
                      ColetaUpload upload(*paths);
-                     return rpc::Result::Boolean(
-                         uploads::Run(module, ColetaDescription(), call.TakeJson("JSONColetaConferido"), upload));
+                     return rpc::Result::Boolean(uploads::Run(module, call, ColetaDescription(), upload));
                    });
 }
 

@@ -70,8 +70,8 @@ class AusenciaUpload final : public PictureUpload {
 }  // namespace
 
 void RegisterAbsenceUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  PublishUpload(registry, "SincronizarLogisticaAusencia", "JSONLogisticaAusencia", AusenciaDescription(),
-                std::move(paths), [](const files::PathMap& map) { return std::make_unique<AusenciaUpload>(map); });
+  PublishUpload(registry, "SincronizarLogisticaAusencia", AusenciaDescription(), std::move(paths),
+                [](const files::PathMap& map) { return std::make_unique<AusenciaUpload>(map); });
 }
 
 }  // namespace logistics

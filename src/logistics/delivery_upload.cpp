@@ -240,7 +240,7 @@ class LogisticaUpload final : public PictureUpload {
 }  // namespace
 
 void RegisterDeliveryUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  PublishUpload(registry, "SincronizarLogistica", "JSONLogistica", LogisticaDescription(), std::move(paths),
+  PublishUpload(registry, "SincronizarLogistica", LogisticaDescription(), std::move(paths),
                 [](const files::PathMap& map) { return std::make_unique<LogisticaUpload>(map); });
 }
 

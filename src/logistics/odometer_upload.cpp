@@ -73,7 +73,7 @@ class KmUpload final : public PictureUpload {
 }  // namespace
 
 void RegisterOdometerUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  PublishUpload(registry, "SincronizarKM_Informado", "JSONKM_Informado", KmDescription(), std::move(paths),
+  PublishUpload(registry, "SincronizarKM_Informado", KmDescription(), std::move(paths),
                 [](const files::PathMap& map) { return std::make_unique<KmUpload>(map); });
 }
 

@@ -46,14 +46,13 @@ void PictureUpload::Execute(const std::string& sql, const db::Params& params) {
   QGeral_->Execute(sql, params);
 }
 
-void PublishUpload(rpc::Registry& registry, std::string_view method, std::string_view argument,
-                   const uploads::Description& description, std::shared_ptr<const files::PathMap> paths,
-                   MakeUpload make) {
+void PublishUpload(rpc::Registry& registry, std::string_view method, const uploads::Description& description,
+                   std::shared_ptr<const files::PathMap> paths, MakeUpload make) {
   session::Publish(registry, method,
-                   [argument = std::string(argument), &description, paths = std::move(paths), make = std::move(make)](
-                       session::TServerMethods1& module, rpc::Call& call) {
+                   [&description, paths = std::move(paths), make = std::move(make)](session::TServerMethods1& module,
+                                                                                    rpc::Call& call) {
                      const std::unique_ptr<uploads::Upload> upload = make(*paths);
-                     return rpc::Result::Boolean(uploads::Run(module, description, call.TakeJson(argument), *upload));
+                     return rpc::Result::Boolean(uploads::Run(module, call, description, *upload));
                    });
 }
 

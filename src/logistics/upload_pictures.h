@@ -74,8 +74,7 @@ class PictureUpload : public uploads::Upload {
 // Publishes an upload method whose body runs a fresh upload on the frame, reading the list from the
 // JSON argument; the uploads write their pictures into the mapped ERP folders.
 using MakeUpload = std::function<std::unique_ptr<uploads::Upload>(const files::PathMap& paths)>;
-void PublishUpload(rpc::Registry& registry, std::string_view method, std::string_view argument,
-                   const uploads::Description& description, std::shared_ptr<const files::PathMap> paths,
-                   MakeUpload make);
+void PublishUpload(rpc::Registry& registry, std::string_view method, const uploads::Description& description,
+                   std::shared_ptr<const files::PathMap> paths, MakeUpload make);
 
 }  // namespace logistics

@@ -35,6 +35,8 @@ struct Store {
   Counter bytesIn{0};
   Counter bytesOut{0};
   Counter logLines{0};
+  Counter journalErrors{0};
+  Counter uploadsReplayed{0};
   const std::chrono::system_clock::time_point processStart = std::chrono::system_clock::now();
   std::mutex errorsMutex;
   std::deque<ErrorEntry> errors;
@@ -133,6 +135,14 @@ void CountLogLines(std::uint64_t lines) {
   if (CountingEnabled()) TheStore().logLines.fetch_add(lines, kRelaxed);
 }
 
+void CountJournalError() {
+  if (CountingEnabled()) TheStore().journalErrors.fetch_add(1, kRelaxed);
+}
+
+void CountUploadReplayed() {
+  if (CountingEnabled()) TheStore().uploadsReplayed.fetch_add(1, kRelaxed);
+}
+
 Figures ReadFigures() {
   Store& store = TheStore();
   Figures figures;
@@ -155,6 +165,8 @@ Figures ReadFigures() {
   figures.bytesIn = store.bytesIn.load(kRelaxed);
   figures.bytesOut = store.bytesOut.load(kRelaxed);
   figures.logLines = store.logLines.load(kRelaxed);
+  figures.journalErrors = store.journalErrors.load(kRelaxed);
+  figures.uploadsReplayed = store.uploadsReplayed.load(kRelaxed);
   figures.processStart = store.processStart;
   const std::int64_t now = MinuteNow();
   for (std::size_t back = 0; back < kMinutesKept; ++back) {

@@ -42,6 +42,10 @@ void CountDatabaseError();
 void CountBytesIn(std::size_t bytes);
 void CountBytesOut(std::size_t bytes);
 void CountLogLines(std::uint64_t lines);
+// The upload journal: an error writing or reading it (the upload itself went on), and an upload
+// answered from the journal because an identical one had already committed.
+void CountJournalError();
+void CountUploadReplayed();
 
 struct MethodFigures {
   std::size_t index = 0;
@@ -68,6 +72,8 @@ struct Figures {
   std::uint64_t bytesIn = 0;
   std::uint64_t bytesOut = 0;
   std::uint64_t logLines = 0;
+  std::uint64_t journalErrors = 0;
+  std::uint64_t uploadsReplayed = 0;
   std::chrono::system_clock::time_point processStart;
   // Calls finished in each of the last kMinutesKept minutes, oldest first (the last is the current
   // minute).

@@ -92,6 +92,12 @@ std::string RenderMetrics(const Figures& figures, std::size_t openSessions) {
        std::to_string(figures.bytesIn)},
       {"sync_sent_bytes_total", "counter", "Bytes sent to clients (HTTP and TCP).", std::to_string(figures.bytesOut)},
       {"sync_log_lines_total", "counter", "Lines written to the monthly log.", std::to_string(figures.logLines)},
+      {"sync_journal_errors_total", "counter",
+       "Errors writing or reading the upload journal (the uploads themselves went on).",
+       std::to_string(figures.journalErrors)},
+      {"sync_uploads_replayed_total", "counter",
+       "Uploads answered from the journal because an identical one had already committed.",
+       std::to_string(figures.uploadsReplayed)},
   };
   for (const auto& scalar : scalars) {
     Family(out, scalar.name, scalar.type, scalar.help);

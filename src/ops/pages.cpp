@@ -72,6 +72,10 @@ class OpsPages final : public rpc::Pages {
     const std::filesystem::path file = synclog::MonthlyLog(environment_.home).CurrentFile();
     view.logFile = file.filename().string();
     view.logLines = LogTail(file, 50);
+    if (const std::shared_ptr<journal::Journal> uploads = journal::ProcessJournal()) {
+      view.journalOn = true;
+      view.uploads = uploads->Last(kUploadsShown);
+    }
     return view;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "metrics/counters.h"
 #include "ops/database_probe.h"
 #include "ops/ops_settings.h"
@@ -57,7 +58,12 @@ struct StatusView {
   Figures figures;
   std::vector<std::string> logLines;
   std::string logFile;
+  bool journalOn = false;             // the process writes an upload journal
+  std::vector<journal::Row> uploads;  // its last rows, newest first
 };
+
+// Rows of the upload journal the status page shows.
+inline constexpr std::size_t kUploadsShown = 20;
 
 std::string RenderMetrics(const Figures& figures, std::size_t openSessions);
 std::string RenderStatus(const StatusView& view);

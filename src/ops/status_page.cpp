@@ -234,6 +234,29 @@ std::string RenderStatus(const StatusView& view) {
   }
   out += "</section>";
 
+  out += "<section id=\"envios\"><h2>Últimos envios</h2>";
+  if (!view.journalOn) {
+    out += "<p class=\"vazio\">Diário de envios desligado.</p>";
+  } else if (view.uploads.empty()) {
+    out += "<p class=\"vazio\">Nenhum envio no diário.</p>";
+  } else {
+    // The id is what `sync_service --home PASTA journal show|resend ID` takes.
+    out += "<table><tr><th>Id</th><th>Quando</th><th>Método</th><th>Operador</th><th>Resultado</th><th>Erro</th></tr>";
+    for (const journal::Row& row : view.uploads) {
+      const bool good = row.outcome == journal::Outcome::kCommitted || row.outcome == journal::Outcome::kReplayed;
+      const bool bad = row.outcome != journal::Outcome::kRunning && !good;
+      out += "<tr><td>" + std::to_string(row.id) + "</td><td>" + LocalTime(row.started) + "</td><td>" +
+             Html(row.method) + "</td><td>" + Html(row.operatorCode) + "</td><td" +
+             (good  ? " class=\"ok\""
+              : bad ? " class=\"falha\""
+                    : "") +
+             ">" + std::string(journal::OutcomeName(row.outcome)) + "</td><td>" + Html(MaskSecrets(row.error)) +
+             "</td></tr>";
+    }
+    out += "</table>";
+  }
+  out += "</section>";
+
   out += "<section id=\"log\"><h2>Últimas " + std::to_string(view.logLines.size()) + " linhas do log (" +
          Html(view.logFile) + ")</h2><pre>";
   for (const std::string& line : view.logLines) out += Html(MaskSecrets(line)) + "\n";

@@ -133,8 +133,6 @@ db::Value Contract(const std::string& cdContrato) {
 
 class PedidoUpload final : public uploads::Upload {
  public:
-  std::optional<std::int64_t> vCodigoRetorno;
-
   void Prepare(uploads::Context& context) override {
     db::Connection& connection = context.connection();
     for (auto [proc, name] : {std::pair{&geraPedido_, "PCK_GESTAO_WEB.P_GERA_PEDIDO"},
@@ -225,7 +223,8 @@ class PedidoUpload final : public uploads::Upload {
     gradeAcrescimo_->Execute();
     for (std::string_view kind : type.taxKinds) CalculaImposto(kind, vCodCotacao_, vCodEmpresa_);
 
-    vCodigoRetorno = db::AsInteger(db::Value::Text(vCodCotacao_));
+    // The code is the device's receipt: the frame gives it only to a committed call.
+    context.SetOut("vCodigoRetorno", db::AsInteger(db::Value::Text(vCodCotacao_)));
     AtualizaValoresTabelas(context.connection(), tipo, vCodCotacao_);
 
     QAux.Close();
@@ -347,10 +346,7 @@ const uploads::Description& PedidoDescription() {
 void RegisterOrderMethods(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarPedido", [](session::TServerMethods1& module, rpc::Call& call) {
     PedidoUpload upload;
-    const bool committed = uploads::Run(module, PedidoDescription(), call.TakeJson("JSONPedido"), upload);
-    // The code is the device's receipt: only a committed call gives one.
-    if (committed && upload.vCodigoRetorno) call.SetOut("vCodigoRetorno", *upload.vCodigoRetorno);
-    return rpc::Result::Boolean(committed);
+    return rpc::Result::Boolean(uploads::Run(module, call, PedidoDescription(), upload));
   });
   RegisterOrderCancel(registry);
   RegisterQuotationPdf(registry);

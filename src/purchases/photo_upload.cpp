@@ -242,11 +242,11 @@ class FotosUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterPhotoUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  session::Publish(
-      registry, "SincronizarFotos", [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
-        FotosUpload upload(*paths);
-        return rpc::Result::Boolean(uploads::Run(module, FotosDescription(), call.TakeJson("JSONFotos"), upload));
-      });
+  session::Publish(registry, "SincronizarFotos",
+                   [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
+                     FotosUpload upload(*paths);
+                     return rpc::Result::Boolean(uploads::Run(module, call, FotosDescription(), upload));
+                   });
 }
 
 }  // namespace purchases

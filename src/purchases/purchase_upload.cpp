@@ -94,7 +94,7 @@ class CompraUpload final : public uploads::Upload {
 void RegisterPurchaseUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarCompra", [](session::TServerMethods1& module, rpc::Call& call) {
     CompraUpload upload;
-    return rpc::Result::Boolean(uploads::Run(module, CompraDescription(), call.TakeJson("JSONCompra"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, CompraDescription(), upload));
   });
 }
 

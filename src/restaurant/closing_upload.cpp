@@ -69,8 +69,7 @@ class FechamentoUpload final : public RestaurantUpload {
 void RegisterClosingUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
     FechamentoUpload upload;
-    return rpc::Result::Boolean(
-        uploads::Run(module, FechamentoDescription(), call.TakeJson("JSONFechamentoRestaurante"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, FechamentoDescription(), upload));
   });
 }
 

@@ -118,13 +118,12 @@ class ControleClienteComandaUpload final : public RestaurantUpload {
 void RegisterLaunchUploads(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarLancamento", [](session::TServerMethods1& module, rpc::Call& call) {
     LancamentoUpload upload;
-    return rpc::Result::Boolean(uploads::Run(module, LancamentoDescription(), call.TakeJson("JSONLancamento"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, LancamentoDescription(), upload));
   });
   session::Publish(
       registry, "SincronizarControleClienteComanda", [](session::TServerMethods1& module, rpc::Call& call) {
         ControleClienteComandaUpload upload;
-        return rpc::Result::Boolean(
-            uploads::Run(module, ControleClienteComandaDescription(), call.TakeJson("JSONControleClienteComanda"), upload));
+        return rpc::Result::Boolean(uploads::Run(module, call, ControleClienteComandaDescription(), upload));
       });
 }
 

@@ -84,6 +84,15 @@ class Call {
   std::string TakeJson(std::string_view name);
   bool IsNull(std::string_view name) const;
 
+  // Who sent the call, set by the transport before the body runs: the session's id and the client's
+  // address (both empty for a call the server makes itself).
+  struct Origin {
+    std::string session;
+    std::string address;
+  };
+  const Origin& origin() const { return origin_; }
+  void SetOrigin(Origin origin) { origin_ = std::move(origin); }
+
   void SetOut(std::string_view name, std::int64_t value);
   std::int64_t Out(std::string_view name) const;
 
@@ -94,6 +103,7 @@ class Call {
 
   const MethodSpec* method_;
   std::vector<ArgValue> values_;
+  Origin origin_;
 };
 
 }  // namespace rpc

@@ -190,6 +190,7 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
       session->released.store(false);
       try {
         call.emplace(bind());
+        call->SetOrigin({session->id(), session->address()});
         session->lastMethod.store(call->method().name.c_str(), std::memory_order_relaxed);
         if (!session->module) {
           session->module = factory_();

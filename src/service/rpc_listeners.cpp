@@ -13,6 +13,7 @@
 
 #include "config/ini_file.h"
 #include "config/settings.h"
+#include "journal/journal.h"
 #include "log/monthly_log.h"
 #include "ops/ops_settings.h"
 #include "ops/pages.h"
@@ -51,6 +52,7 @@ class RpcListeners final : public Listeners {
     Stop();
     rpc::RpcSettings settings;
     ops::OpsSettings opsSettings;
+    journal::JournalSettings journalSettings;
     config::ProcessSettings process = config::SettingsFromEnvironment();
     registry_ = rpc::Registry();
     try {
@@ -60,6 +62,7 @@ class RpcListeners final : public Listeners {
         config::ApplySettingsSection(*file, process);
         rpc::ApplyRpcSection(*file, settings);
         ops::ApplyOpsSection(*file, opsSettings);
+        journal::ApplyJournalSection(*file, journalSettings);
       }
       RegisterMethodBodies(registry_, context_.home, file ? &*file : nullptr);
     } catch (const std::exception& error) {
@@ -91,6 +94,10 @@ class RpcListeners final : public Listeners {
     environment.budget =
         std::make_shared<session::ConnectionBudget>(std::max<std::size_t>(1, settings.maxDatabaseConnections - 1));
 
+    // The upload frame writes every upload method's calls to it (docs/journal.md).
+    journal::SetProcessJournal(journalSettings.enabled ? journal::Journal::ForServer(context_.home, journalSettings)
+                                                       : nullptr);
+
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
     // The probe connects with the sessions' credentials but outside their budget.
     server->SetPages(ops::MakePages(*server, opsSettings,
@@ -112,6 +119,7 @@ class RpcListeners final : public Listeners {
     if (!server_) return;
     server_->Stop();
     server_.reset();
+    journal::SetProcessJournal(nullptr);
   }
 
  private:

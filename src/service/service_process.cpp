@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <optional>
 
 #include "config/credentials.h"
 #include "config/ini_file.h"
@@ -14,6 +16,7 @@
 #include "log/home_folder.h"
 #include "log/monthly_log.h"
 #include "service/data_module.h"
+#include "service/journal_commands.h"
 #include "service/listeners.h"
 #include "service/switches.h"
 #include "service/systemd_unit.h"
@@ -97,9 +100,43 @@ int RunStep(const Switches& switches, const config::ProcessSettings& settings, c
   return 0;
 }
 
+// The home folder of --home, or the executable's; reported and nullopt when it is no folder.
+std::optional<std::filesystem::path> HomeFolder(const Switches& switches) {
+  std::error_code error;
+  const std::filesystem::path home =
+      switches.home ? std::filesystem::absolute(*switches.home, error) : synclog::ExecutableFolder();
+  if (error || !std::filesystem::is_directory(home, error)) {
+    ReportFailure("pasta do servidor inexistente: " + home.string());
+    return std::nullopt;
+  }
+  return home;
+}
+
+int RunJournal(const std::vector<std::string>& switchArguments, const std::vector<std::string>& commandArguments) {
+  Switches switches;
+  try {
+    switches = ParseSwitches(switchArguments);
+    if (switches.install || switches.uninstall || switches.version)
+      throw UsageError("journal não se combina com --install, --uninstall ou --version");
+  } catch (const UsageError& error) {
+    std::cerr << error.what() << "\n" << JournalUsageText();
+    return kExitUsage;
+  }
+  if (switches.help) {
+    std::cout << JournalUsageText();
+    return 0;
+  }
+  const std::optional<std::filesystem::path> home = HomeFolder(switches);
+  if (!home) return static_cast<int>(StartupResult::kNoConfigFile);
+  return RunJournalCommand(*home, commandArguments, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int RunService(const std::vector<std::string>& arguments) {
+  // The administrator's journal commands: "journal" and what follows it, after the switches.
+  const auto word = std::find(arguments.begin(), arguments.end(), "journal");
+  if (word != arguments.end()) return RunJournal({arguments.begin(), word}, {word + 1, arguments.end()});
   Switches switches;
   try {
     switches = ParseSwitches(arguments);
@@ -118,13 +155,9 @@ int RunService(const std::vector<std::string>& arguments) {
   ::signal(SIGPIPE, SIG_IGN);
 
   // 1. The service application: its home folder and settings.
-  std::error_code error;
-  const std::filesystem::path home =
-      switches.home ? std::filesystem::absolute(*switches.home, error) : synclog::ExecutableFolder();
-  if (error || !std::filesystem::is_directory(home, error)) {
-    ReportFailure("pasta do servidor inexistente: " + home.string());
-    return static_cast<int>(StartupResult::kNoConfigFile);
-  }
+  const std::optional<std::filesystem::path> homeFolder = HomeFolder(switches);
+  if (!homeFolder) return static_cast<int>(StartupResult::kNoConfigFile);
+  const std::filesystem::path& home = *homeFolder;
   synclog::SetHomeFolder(home);
   config::ProcessSettings settings = config::SettingsFromEnvironment();
 

@@ -57,6 +57,7 @@ std::string UsageText() {
          "  --silent      sem perguntas no terminal e sem mensagem de conclusão\n"
          "  --help        esta ajuda\n"
          "  --version     a versão\n"
+         "  journal ...   o diário de envios: list, show ID, resend ID (journal --help)\n"
          "As opções aceitam também as formas /INSTALL, -install, em qualquer caixa.\n"
          "Sem opções o servidor atende até receber SIGTERM ou SIGINT.\n"
          "Configuração: Korvylk32.dll na pasta do servidor, senão em /etc/SyncService_Calvet/\n"

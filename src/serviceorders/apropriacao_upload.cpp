@@ -274,8 +274,7 @@ void RegisterApropriacaoUpload(rpc::Registry& registry, std::shared_ptr<const fi
       registry, "SincronizarApropriacao",
       [paths = std::move(paths), home = std::move(home)](session::TServerMethods1& module, rpc::Call& call) {
         ApropriacaoUpload upload(*paths, home);
-        return rpc::Result::Boolean(
-            uploads::Run(module, ApropriacaoDescription(), call.TakeJson("JSONOrdemServico"), upload));
+        return rpc::Result::Boolean(uploads::Run(module, call, ApropriacaoDescription(), upload));
       });
 }
 

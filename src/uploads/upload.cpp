@@ -5,13 +5,69 @@
 #include <optional>
 #include <stdexcept>
 
+#include <rapidjson/document.h>
+
 #include "db/transaction.h"
+#include "journal/journal.h"
+#include "log/monthly_log.h"
+#include "metrics/counters.h"
+#include "rpc/json_text.h"
+#include "transfer/schema.h"
 
 namespace uploads {
 
 namespace {
 
 constexpr std::string_view kSavepoint = "UPLOAD_REGISTRO";
+
+thread_local std::int64_t resendOf = 0;
+
+// How a call ended, for its journal row.
+struct Ending {
+  journal::Outcome outcome = journal::Outcome::kFailed;
+  std::string error;
+  std::string operatorCode;
+};
+
+// The name of the method's JSON input: every upload method has exactly one, its body.
+const std::string& JsonInput(const rpc::MethodSpec& method) {
+  for (const rpc::ArgSpec& arg : method.args)
+    if (arg.type == rpc::ArgType::Json) return arg.name;
+  throw std::logic_error(method.name + " não recebe JSON");
+}
+
+// The operator the device names: the first element of the list with a non-empty FCd_Operador.
+std::string OperatorOf(const transfer::List& list) {
+  for (const transfer::Record* record : list.items()) {
+    if (record == nullptr) continue;
+    const std::optional<std::size_t> field = transfer::FieldIndex(record->cls(), "FCd_Operador");
+    if (field && !record->slot(*field).text.empty()) return record->slot(*field).text;
+  }
+  return {};
+}
+
+// The call's out arguments as a JSON object: {"vCodigoRetorno":101001}.
+std::string OutValuesJson(const rpc::Call& call) {
+  std::string json = "{";
+  for (const rpc::ArgSpec& arg : call.method().args) {
+    if (!arg.out) continue;
+    if (json.size() > 1) json += ',';
+    rpc::AppendJsonString(json, arg.name);
+    json += ':' + std::to_string(call.Out(arg.name));
+  }
+  return json + "}";
+}
+
+// Gives the call the out values of an earlier identical call (written by OutValuesJson).
+void SetOutValues(rpc::Call& call, std::string_view json) {
+  rapidjson::Document document;
+  document.Parse(json.data(), json.size());
+  if (document.HasParseError() || !document.IsObject()) return;
+  for (const auto& member : document.GetObject()) {
+    const std::string name(member.name.GetString(), member.name.GetStringLength());
+    if (member.value.IsInt64() && call.Has(name)) call.SetOut(name, member.value.GetInt64());
+  }
+}
 
 // A connection whose server side is gone (killed, restarted, network): the session reconnects on
 // its next call instead of failing on the dead handle.
@@ -93,8 +149,12 @@ const transfer::Record& Present(const transfer::Record* record) {
   return *record;
 }
 
-bool Run(session::TServerMethods1& module, const Description& description, std::string json, Upload& upload) {
-  Context context(module);
+namespace {
+
+// Steps 1 to 10 of the frame; `ending` receives how the call ended for the journal.
+// `json` is the request's text: the list is read in its buffer, which is freed before the work.
+bool Frame(Context& context, const Description& description, std::string& json, Upload& upload, Ending& ending) {
+  session::TServerMethods1& module = context.module();
   context.Log(description.opening);
 
   std::unique_ptr<transfer::List> list;
@@ -103,6 +163,7 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
     list = description.read(json);
     std::string().swap(json);  // the records hold what the work needs
   } catch (const std::exception& e) {
+    ending = {journal::Outcome::kAborted, e.what()};
     RunFailureHooks(context);
     context.Log(std::string(description.method) + " - Erro:" + e.what());
     ForgetLostConnection(module, e);
@@ -113,22 +174,28 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
   std::optional<db::Transaction> transaction;
   try {
     if (!list) {
+      ending = {journal::Outcome::kRolledBack, std::string(description.noList)};
       context.Log(description.noList);
       return RunHooks(context, false);
     }
+    ending.operatorCode = OperatorOf(*list);
     transaction.emplace(context.connection());
     Outcome outcome = upload.Work(context, *list);
     if (outcome.commit) {
       transaction->Commit();
+      ending.outcome = journal::Outcome::kCommitted;
       if (!outcome.successLine.empty()) context.Log(outcome.successLine);
     } else {
       transaction->Rollback();
+      ending.outcome = journal::Outcome::kRolledBack;
     }
     list.reset();
     context.Log("Processo Finalizado.");
     context.Log(kSeparator);
     return RunHooks(context, outcome.commit);
   } catch (const std::exception& e) {
+    ending.outcome = journal::Outcome::kFailed;
+    ending.error = e.what();
     RunFailureHooks(context);
     context.Log(std::string("Erro: ") + e.what());
     context.Log(kSeparator);
@@ -142,6 +209,58 @@ bool Run(session::TServerMethods1& module, const Description& description, std::
     ForgetLostConnection(module, e);
     return RunHooks(context, false);
   }
+}
+
+}  // namespace
+
+ResendScope::ResendScope(std::int64_t journalRow) : previous_(resendOf) { resendOf = journalRow; }
+ResendScope::~ResendScope() { resendOf = previous_; }
+
+bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& description, Upload& upload) {
+  std::string json = call.TakeJson(JsonInput(call.method()));
+  // Held for the whole call: the entry writes to it at the end.
+  const std::shared_ptr<journal::Journal> uploadJournal = journal::ProcessJournal();
+  std::optional<journal::Journal::Entry> entry;
+  if (uploadJournal) {
+    const journal::CallOrigin origin{std::string(description.method), call.origin().session.substr(0, 8),
+                                     call.origin().address, resendOf};
+    try {
+      entry.emplace(uploadJournal->Begin(origin, json));
+    } catch (const journal::StillRunning& e) {
+      module.P_Gera_Log(std::string(description.method) + ": " + e.what());
+      throw rpc::Unavailable(e.what());
+    } catch (const std::exception&) {
+      // The journal never fails an upload: the call runs unrecorded.
+    }
+    if (entry && entry->replay()) {
+      const journal::StoredAnswer& replay = *entry->replay();
+      SetOutValues(call, replay.outValues);
+      module.P_Gera_Log("Reenvio de " + std::string(description.method) + " já gravado em " +
+                        synclog::FormatTimestamp(replay.committedAt) + ": nada foi gravado de novo");
+      metrics::CountUploadReplayed();
+      return replay.answer;
+    }
+  }
+
+  Context context(module);
+  Ending ending;
+  bool answer = false;
+  try {
+    answer = Frame(context, description, json, upload, ending);
+  } catch (const Aborted&) {
+    if (entry) {
+      entry->SetOperator(std::move(ending.operatorCode));
+      entry->Finish(journal::Outcome::kAborted, ending.error, std::nullopt, "{}");
+    }
+    throw;
+  }
+  if (answer)
+    for (const auto& [name, value] : context.outValues_) call.SetOut(name, value);
+  if (entry) {
+    entry->SetOperator(std::move(ending.operatorCode));
+    entry->Finish(ending.outcome, ending.error, answer, OutValuesJson(call));
+  }
+  return answer;
 }
 
 }  // namespace uploads

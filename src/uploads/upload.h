@@ -11,16 +11,19 @@
 // answers false.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/error.h"
 #include "files/staged_files.h"
+#include "rpc/call.h"
 #include "session/server_methods.h"
 #include "transfer/record.h"
 
@@ -47,6 +50,8 @@ struct Outcome {
   bool commit = true;
   std::string successLine;
 };
+
+class Upload;
 
 // What the work of one call sees: the session, its connection, the log, the per-record savepoint and
 // the hooks the files module plugs into.
@@ -82,9 +87,14 @@ class Context {
   // earlier call stored stays as it was. A failure to move one into place after the commit is logged.
   files::StagedFiles& Files();
 
+  // An out argument of the method (the order upload's vCodigoRetorno): the device gets it only when
+  // the call commits; the last value set for a name counts.
+  void SetOut(std::string_view name, std::int64_t value) { outValues_.emplace_back(name, value); }
+
  private:
   friend bool RunHooks(Context& context, bool committed);
   friend void RunFailureHooks(Context& context);
+  friend bool Run(session::TServerMethods1&, rpc::Call&, const Description&, Upload&);
   session::TServerMethods1& module_;
   std::vector<std::function<void()>> afterCommit_;
   std::vector<std::function<void()>> onRollback_;
@@ -92,6 +102,7 @@ class Context {
   bool hooksRun_ = false;
   bool savepointHeld_ = false;  // a record's savepoint is still set (PostgreSQL releases it with the next)
   std::unique_ptr<files::StagedFiles> files_;
+  std::vector<std::pair<std::string, std::int64_t>> outValues_;
 };
 
 // One upload method's working objects and per-record work.
@@ -108,9 +119,28 @@ class Upload {
 // JSON null in its place: there is nothing to write, so the call rolls back and answers false.
 const transfer::Record& Present(const transfer::Record* record);
 
-// Runs the upload pattern; the answer of the published method. Pass the request's text with
-// call.TakeJson(...): the list is read in that buffer, which is freed before the work begins.
-bool Run(session::TServerMethods1& module, const Description& description, std::string json, Upload& upload);
+// Runs the upload pattern on the call's one JSON input; the answer of the published method. The
+// input's text is taken from the call (rpc::Call::TakeJson): the list is read in that buffer, which
+// is freed before the work begins. The out values the work set (Context::SetOut) reach the call only
+// when it commits. Every call is
+// written to the upload journal (docs/journal.md) when the process has one: an identical call that
+// already committed is answered from it without running again (its out values included), and one
+// that is still running makes this one wait for its end (rpc::Unavailable when it does not end in
+// time).
+bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& description, Upload& upload);
+
+// Calls run inside its scope on this thread are the administrator's resend of a journal row: the
+// journal's new row names the old one.
+class ResendScope {
+ public:
+  explicit ResendScope(std::int64_t journalRow);
+  ~ResendScope();
+  ResendScope(const ResendScope&) = delete;
+  ResendScope& operator=(const ResendScope&) = delete;
+
+ private:
+  std::int64_t previous_;
+};
 
 // The separator line that ends every upload's log.
 inline constexpr std::string_view kSeparator = "----------------------------";

@@ -94,8 +94,7 @@ class InventarioUpload final : public uploads::Upload {
 void RegisterInventoryUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarInventario", [](session::TServerMethods1& module, rpc::Call& call) {
     InventarioUpload upload;
-    return rpc::Result::Boolean(
-        uploads::Run(module, InventarioDescription(), call.TakeJson("JSONInventario_Conferido"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, InventarioDescription(), upload));
   });
 }
 

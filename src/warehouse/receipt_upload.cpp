@@ -108,8 +108,7 @@ class EspelhoUpload final : public uploads::Upload {
 void RegisterReceiptUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarEspelho", [](session::TServerMethods1& module, rpc::Call& call) {
     EspelhoUpload upload;
-    return rpc::Result::Boolean(
-        uploads::Run(module, EspelhoDescription(), call.TakeJson("JSONEspelho_Preenchido"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, EspelhoDescription(), upload));
   });
 }
 

@@ -162,8 +162,7 @@ class ConfSaidaUpload final : public uploads::Upload {
 void RegisterShippingUpload(rpc::Registry& registry) {
   session::Publish(registry, "SincronizarCotacao_new", [](session::TServerMethods1& module, rpc::Call& call) {
     ConfSaidaUpload upload;
-    return rpc::Result::Boolean(
-        uploads::Run(module, ConfSaidaDescription(), call.TakeJson("JSONConferenciaSaida"), upload));
+    return rpc::Result::Boolean(uploads::Run(module, call, ConfSaidaDescription(), upload));
   });
 }
 

@@ -77,7 +77,7 @@ class UploadMechanism : public ::testing::Test {
         static const uploads::Description description{
             "SincronizarColeta", "Abrindo o teste...", "Lista Teste não associada!",
             [](std::string_view text) { return transfer::JSONToPedido(text); }};
-        return rpc::Result::Boolean(uploads::Run(module, description, json, upload));
+        return rpc::Result::Boolean(uploads::Run(module, call, description, upload));
       });
     };
     server_ = std::make_unique<rpctest::TestServer>(options);
