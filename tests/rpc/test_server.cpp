@@ -63,7 +63,11 @@ std::string TestServer::Log() const {
 int TestServer::OpenDatabaseSessions() {
   auto connection = erp_->Connect();
   db::Query query(*connection);
-  query.Open("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database()", {}, db::Sql::kNative);
+  // Client connections only: an autovacuum worker of the database is no connection of the server's.
+  query.Open(
+      "SELECT count(*) AS n FROM pg_stat_activity WHERE datname = current_database() AND backend_type = 'client "
+      "backend'",
+      {}, db::Sql::kNative);
   // The probe's own connection does not count.
   return std::stoi(query.row(0).Text("N")) - 1;
 }
