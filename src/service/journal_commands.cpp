@@ -273,9 +273,7 @@ int Resend(journal::Journal& journal, const std::filesystem::path& home, const S
     err << "sync_service: o corpo do envio " << id << " não foi guardado (acima do tamanho), não há o que reenviar\n";
     return kExitJournalUnavailable;
   }
-  const rpc::MethodSpec* method = nullptr;
-  for (const rpc::MethodSpec& spec : rpc::Catalogue())
-    if (spec.name == row->method) method = &spec;
+  const rpc::MethodSpec* method = rpc::FindMethod(row->method);
   if (method == nullptr) {
     err << "sync_service: método desconhecido no envio " << id << ": " << row->method << "\n";
     return kExitJournalUnavailable;
