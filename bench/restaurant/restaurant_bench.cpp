@@ -144,9 +144,8 @@ int main(int argc, char** argv) {
   files::FileSettings settings;
   settings.folders.push_back({"C:\\ERP", erpFolder.path()});
   rpctest::TestServerOptions options;
-  // One database connection per waiter's session, and a few for the benchmark's own sessions: a
-  // restaurant with 50 devices sets MAX_CONEXOES_BANCO above its default of 40, or the calls beyond
-  // the budget are answered 503.
+  // One database connection per waiter's session, and a few for the benchmark's own sessions, so that
+  // the figures measure the work rather than the wait in line for a connection of the pool.
   const std::size_t connections = static_cast<std::size_t>(devices) + 10;
   options.settings = [connections](rpc::RpcSettings& settings) { settings.maxDatabaseConnections = connections; };
   options.registry = [settings](rpc::Registry& registry) {

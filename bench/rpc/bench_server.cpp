@@ -9,6 +9,7 @@
 #include <string>
 
 #include "log/home_folder.h"
+#include "metrics/counters.h"
 #include "rpc/registry.h"
 #include "rpc/rpc_server.h"
 #include "session/methods.h"
@@ -43,14 +44,17 @@ int main(int argc, char** argv) {
   settings.httpPort = static_cast<std::uint16_t>(std::atoi(argv[1]));
   settings.tcpPort = static_cast<std::uint16_t>(std::atoi(argv[2]));
   settings.maxSessions = 5000;
+  settings.maxSessionsPerAddress = 5000;  // every load session comes from 127.0.0.1
   if (const char* io = std::getenv("RPC_IO_THREADS")) settings.ioThreads = static_cast<unsigned>(std::atoi(io));
+  if (const char* connections = std::getenv("MAX_CONEXOES_BANCO"))
+    settings.maxDatabaseConnections = static_cast<std::size_t>(std::atoi(connections));
   if (const char* workers = std::getenv("RPC_WORKERS"))
     settings.workerThreads = static_cast<unsigned>(std::atoi(workers));
 
   session::ModuleEnvironment environment;
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
-  // Capped like the service's sessions (MAX_CONEXOES_BANCO, default 40).
-  environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
+  // Shared like the service's sessions' (MAX_CONEXOES_BANCO, default 40).
+  environment.pool = session::MakeConnectionPool(settings);
   rpc::RpcServer server(settings, registry, session::MakeModuleFactory(std::move(environment)));
   server.Start();
   std::printf("listening http=%u tcp=%u\n", server.httpPort(), server.tcpPort());
@@ -58,5 +62,8 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&signals, &received);
   server.Stop();
+  const metrics::PoolFigures pool = metrics::ReadFigures().pool;
+  std::printf("pool: waits %llu, waiting %.1f s in all, time-outs %llu\n", static_cast<unsigned long long>(pool.waits),
+              static_cast<double>(pool.waitNanos) / 1e9, static_cast<unsigned long long>(pool.timeouts));
   return 0;
 }

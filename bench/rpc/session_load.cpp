@@ -1,8 +1,10 @@
 // Load client: N concurrent HTTP sessions (one keep-alive connection each) calling one method in a
-// loop for a while; prints requests/s and latency percentiles. With --idle it only opens N sessions
-// with one call each and keeps them open until stdin closes (to measure server memory per session).
+// loop for a while; prints requests/s and latency percentiles. With --every MS each session calls
+// once per period instead (a device polling), its first call at a random point of the first period.
+// With --idle it only opens N sessions with one call each and keeps them open until stdin closes (to
+// measure server memory per session).
 //
-//   rpc_session_load <port> <sessions> <seconds> <path> [--idle]
+//   rpc_session_load <port> <sessions> <seconds> <path> [--idle | --every <ms>]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,7 +41,7 @@ static std::string SessionOf(const http::response<http::string_body>& response) 
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <port> <sessions> <seconds> <path> [--idle]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <port> <sessions> <seconds> <path> [--idle | --every <ms>]\n", argv[0]);
     return 2;
   }
   const auto port = static_cast<unsigned short>(std::atoi(argv[1]));
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   const double seconds = std::atof(argv[3]);
   const std::string path = argv[4];
   const bool idle = argc > 5 && std::string(argv[5]) == "--idle";
+  const int everyMs = argc > 6 && std::string(argv[5]) == "--every" ? std::atoi(argv[6]) : 0;
 
   std::vector<Worker> workers(sessions);
   std::atomic<int> ready{0};
@@ -77,8 +80,14 @@ int main(int argc, char** argv) {
           while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
           return;
         }
-        while (!go) std::this_thread::yield();
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(everyMs > 0 ? 10 : 0));
+        auto next = Clock::now() + std::chrono::milliseconds(everyMs > 0 ? (i * 7919) % everyMs : 0);
         while (!stop) {
+          if (everyMs > 0) {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::milliseconds(everyMs);
+            if (stop) break;
+          }
           const auto start = Clock::now();
           const bool ok = call();
           workers[i].latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -239,6 +239,16 @@ bool Connection::connected() const { return impl_->connected; }
 
 void Connection::CancelRunning() { impl_->watch.CancelAll(); }
 
+bool Connection::Lost() {
+  if (!connected()) return true;
+  auto lock = Lock();
+  SQLUINTEGER dead = SQL_CD_TRUE;
+  if (!odbc::Ok(SQLGetConnectAttrW(impl_->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return true;
+  return dead != SQL_CD_FALSE;
+}
+
+std::size_t Connection::openStatements() const { return impl_->watch.open(); }
+
 bool Connection::Ping() {
   if (!connected()) return false;
   try {

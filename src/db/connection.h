@@ -75,6 +75,16 @@ class Connection {
   // Cancels the statements this connection is running; their calls fail with the database's error.
   // Safe from any thread while another uses the connection.
   void CancelRunning();
+  // True when the driver already knows the server is gone (from the last statement's outcome, without
+  // a round trip), or when not connected.
+  bool Lost();
+  // Statements of this connection that are still open (running, or a cursor not yet closed).
+  std::size_t openStatements() const;
+
+  // Exchanges the two objects' connections: handle, transaction, dialect, parameters, statement
+  // watch. A pool lends its connections this way to the Connection object a session's queries are
+  // bound to. Neither connection may be in use by another thread meanwhile.
+  void Swap(Connection& other) noexcept { impl_.swap(other.impl_); }
 
   Dialect dialect() const;
   // The DBMS name reported by the driver ("PostgreSQL", "Oracle").

@@ -117,6 +117,11 @@ void StatementWatch::CancelAll() {
   for (SQLHSTMT statement : running_) SQLCancel(statement);
 }
 
+std::size_t StatementWatch::open() const {
+  std::lock_guard lock(mutex_);
+  return running_.size();
+}
+
 Statement::Statement(SQLHDBC dbc, StatementWatch* watch) : watch_(watch) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_);
   if (!Ok(rc)) throw MakeError(SQL_HANDLE_DBC, dbc, "Cannot allocate a statement: ");

@@ -45,9 +45,10 @@ class StatementWatch {
   // Asks the driver to cancel every running statement; the calls running them fail with the
   // database's error. Safe from any thread.
   void CancelAll();
+  std::size_t open() const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<SQLHSTMT> running_;
 };
 

@@ -32,6 +32,8 @@ struct Store {
   Counter sessionsEvicted{0};
   std::atomic<std::int64_t> databaseConnections{0};
   Counter databaseErrors{0};
+  std::atomic<std::int64_t> poolOpen{0}, poolInUse{0}, poolPinned{0}, poolWaiting{0};
+  Counter poolWaits{0}, poolWaitNanos{0}, poolTimeouts{0};
   Counter bytesIn{0};
   Counter bytesOut{0};
   Counter logLines{0};
@@ -125,6 +127,21 @@ void CountDatabaseConnection(int delta) { TheStore().databaseConnections.fetch_a
 void CountDatabaseError() {
   if (CountingEnabled()) TheStore().databaseErrors.fetch_add(1, kRelaxed);
 }
+// Gauges, counted even with counting off like the connection gauge.
+void CountPoolChange(int open, int inUse, int pinned, int waiting) {
+  Store& store = TheStore();
+  if (open) store.poolOpen.fetch_add(open, kRelaxed);
+  if (inUse) store.poolInUse.fetch_add(inUse, kRelaxed);
+  if (pinned) store.poolPinned.fetch_add(pinned, kRelaxed);
+  if (waiting) store.poolWaiting.fetch_add(waiting, kRelaxed);
+}
+void CountPoolWait(std::chrono::nanoseconds waited, bool timedOut) {
+  if (!CountingEnabled()) return;
+  Store& store = TheStore();
+  store.poolWaits.fetch_add(1, kRelaxed);
+  store.poolWaitNanos.fetch_add(static_cast<std::uint64_t>(std::max<std::int64_t>(0, waited.count())), kRelaxed);
+  if (timedOut) store.poolTimeouts.fetch_add(1, kRelaxed);
+}
 void CountBytesIn(std::size_t bytes) {
   if (CountingEnabled()) TheStore().bytesIn.fetch_add(bytes, kRelaxed);
 }
@@ -162,6 +179,10 @@ Figures ReadFigures() {
   figures.sessionsEvicted = store.sessionsEvicted.load(kRelaxed);
   figures.databaseConnections = store.databaseConnections.load(kRelaxed);
   figures.databaseErrors = store.databaseErrors.load(kRelaxed);
+  figures.pool = {store.poolOpen.load(kRelaxed),    store.poolInUse.load(kRelaxed),
+                  store.poolPinned.load(kRelaxed),  store.poolWaiting.load(kRelaxed),
+                  store.poolWaits.load(kRelaxed),   store.poolWaitNanos.load(kRelaxed),
+                  store.poolTimeouts.load(kRelaxed)};
   figures.bytesIn = store.bytesIn.load(kRelaxed);
   figures.bytesOut = store.bytesOut.load(kRelaxed);
   figures.logLines = store.logLines.load(kRelaxed);

@@ -39,6 +39,10 @@ void CountSessionsExpired(std::size_t sessions);
 void CountSessionEvicted();
 void CountDatabaseConnection(int delta);  // +1 connected, -1 disconnected
 void CountDatabaseError();
+// The pool of database connections the sessions share: changes of its gauges (open, lent to a call or
+// a session, kept by a session's open transaction, calls waiting), and each wait that ended.
+void CountPoolChange(int open, int inUse, int pinned, int waiting);
+void CountPoolWait(std::chrono::nanoseconds waited, bool timedOut);
 void CountBytesIn(std::size_t bytes);
 void CountBytesOut(std::size_t bytes);
 void CountLogLines(std::uint64_t lines);
@@ -62,6 +66,16 @@ struct ErrorEntry {
   std::string message;
 };
 
+struct PoolFigures {
+  std::int64_t open = 0;     // physical connections of the pool, idle or lent
+  std::int64_t inUse = 0;    // lent to a call or kept by a session
+  std::int64_t pinned = 0;   // of those, kept by a session between calls for its open transaction
+  std::int64_t waiting = 0;  // calls waiting for a connection now
+  std::uint64_t waits = 0;   // calls that had to wait (ended waits)
+  std::uint64_t waitNanos = 0;
+  std::uint64_t timeouts = 0;  // waits that ended without a connection
+};
+
 struct Figures {
   std::vector<MethodFigures> methods;  // only methods called at least once, by index
   std::uint64_t sessionsCreated = 0;
@@ -69,6 +83,7 @@ struct Figures {
   std::uint64_t sessionsEvicted = 0;  // idle sessions ended to make room at a session limit
   std::int64_t databaseConnections = 0;
   std::uint64_t databaseErrors = 0;
+  PoolFigures pool;
   std::uint64_t bytesIn = 0;
   std::uint64_t bytesOut = 0;
   std::uint64_t logLines = 0;

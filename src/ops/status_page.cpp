@@ -176,6 +176,16 @@ std::string RenderStatus(const StatusView& view) {
   out += "<tr><th>Banco</th><td>" + Html(db.database) + "</td></tr>";
   out += "<tr><th>Conexões abertas</th><td>" + std::to_string(view.figures.databaseConnections) + "</td></tr>";
   if (!db.reachable) out += "<tr><th>Erro</th><td>" + Html(db.error) + "</td></tr>";
+  out += "</table>";
+  const metrics::PoolFigures& pool = view.figures.pool;
+  out += "<h3>Conexões das sessões</h3><table id=\"conexoes-sessoes\">";
+  out += "<tr><th>Abertas</th><td>" + std::to_string(pool.open) + "</td></tr>";
+  out += "<tr><th>Em uso</th><td>" + std::to_string(pool.inUse) + "</td></tr>";
+  out += "<tr><th>Presas a transações abertas</th><td>" + std::to_string(pool.pinned) + "</td></tr>";
+  out += "<tr><th>Chamadas esperando agora</th><td>" + std::to_string(pool.waiting) + "</td></tr>";
+  out += "<tr><th>Esperas</th><td>" + std::to_string(pool.waits) + " (" +
+         Millis(static_cast<double>(pool.waitNanos)) + " no total)</td></tr>";
+  out += "<tr><th>Esperas esgotadas (503)</th><td>" + std::to_string(pool.timeouts) + "</td></tr>";
   out += "</table></section>";
 
   out += "<section id=\"sessoes\"><h2>Sessões abertas (" + std::to_string(view.sessions.size()) + ")</h2>";

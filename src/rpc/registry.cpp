@@ -4,7 +4,8 @@
 
 namespace rpc {
 
-Registry::Registry() : bodies_(Catalogue().size()), pureBodies_(Catalogue().size()) {}
+Registry::Registry()
+    : bodies_(Catalogue().size()), pureBodies_(Catalogue().size()), waitsForModule_(Catalogue().size()) {}
 
 std::size_t Registry::FreeSlot(std::string_view method) const {
   const MethodSpec* published = FindMethod(method);
@@ -16,11 +17,17 @@ std::size_t Registry::FreeSlot(std::string_view method) const {
   return index;
 }
 
-void Registry::Add(std::string_view method, MethodBody body) { bodies_[FreeSlot(method)] = std::move(body); }
+void Registry::Add(std::string_view method, MethodBody body, Admission admission) {
+  const std::size_t index = FreeSlot(method);
+  bodies_[index] = std::move(body);
+  waitsForModule_[index] = admission == Admission::kWaitForModule;
+}
 
 void Registry::AddPure(std::string_view method, PureBody body) { pureBodies_[FreeSlot(method)] = std::move(body); }
 
 bool Registry::Has(const MethodSpec& method) const { return IsPure(method) || bodies_[MethodIndex(method)]; }
+
+bool Registry::WaitsForModule(const MethodSpec& method) const { return waitsForModule_[MethodIndex(method)]; }
 
 bool Registry::IsPure(const MethodSpec& method) const { return static_cast<bool>(pureBodies_[MethodIndex(method)]); }
 

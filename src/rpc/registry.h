@@ -15,13 +15,16 @@ using MethodBody = std::function<Result(SessionModule& module, Call& call)>;
 // A pure function of the call's arguments: no session module, no database, no files.
 using PureBody = std::function<Result(Call& call)>;
 
+// Whether a body needs its module to admit the call first (SessionModule::Admit).
+enum class Admission { kNone, kWaitForModule };
+
 class Registry {
  public:
   Registry();
 
   // Registers the body of a published method; throws std::logic_error for a name that is not
   // published (exactly as the catalogue spells it) or that already has a body.
-  void Add(std::string_view method, MethodBody body);
+  void Add(std::string_view method, MethodBody body, Admission admission = Admission::kNone);
   // Registers a pure body. It runs at once on the transport's thread that read the call, beside
   // the session's queued calls rather than after them, which spares the two thread hand-offs of
   // the queue.
@@ -29,6 +32,7 @@ class Registry {
 
   bool Has(const MethodSpec& method) const;
   bool IsPure(const MethodSpec& method) const;
+  bool WaitsForModule(const MethodSpec& method) const;
 
   // The published methods that have no body, in publication order.
   std::vector<const MethodSpec*> MethodsWithoutBody() const;
@@ -43,6 +47,7 @@ class Registry {
 
   std::vector<MethodBody> bodies_;  // by catalogue index
   std::vector<PureBody> pureBodies_;
+  std::vector<bool> waitsForModule_;
 };
 
 }  // namespace rpc

@@ -60,6 +60,8 @@ void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   s.maxDatabaseConnections = ReadNumber(file, "MAX_CONEXOES_BANCO", 1, 10000, s.maxDatabaseConnections);
   s.databaseIdleTimeout = seconds(ReadNumber(file, "TEMPO_CONEXAO_BANCO_OCIOSA", 1, 86400,
                                              std::chrono::duration_cast<seconds>(s.databaseIdleTimeout).count()));
+  s.databaseWaitTimeout = seconds(ReadNumber(file, "TEMPO_ESPERA_CONEXAO", 0, 3600,
+                                             std::chrono::duration_cast<seconds>(s.databaseWaitTimeout).count()));
   s.preAuthFrameBytes = ReadNumber(file, "MAX_BYTES_QUADRO_INICIAL", 256, 1u << 20, s.preAuthFrameBytes);
   s.preAuthTimeout = seconds(
       ReadNumber(file, "TEMPO_AUTENTICACAO", 1, 3600, std::chrono::duration_cast<seconds>(s.preAuthTimeout).count()));

@@ -163,6 +163,18 @@ void EndCall(Session& session, bool failed) {
 
 }  // namespace
 
+// A call on its way through its session's queue, from arrival to answer.
+struct RpcServer::PendingCall {
+  std::function<Call()> bind;
+  CallOptions options;
+  std::function<void(Reply)> done;
+  SteadyClock::time_point started = SteadyClock::now();
+  // Kept until the answer is written: a produced answer still reads from the call and its result.
+  std::optional<Call> call;
+  Result result;
+  bool produced = false;
+};
+
 void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpec& method, std::function<Call()> bind,
                         CallOptions options, std::function<void(Reply)> done) {
   // A pure method is answered at once, once the session's module exists: making the module (which
@@ -175,68 +187,95 @@ void RpcServer::Execute(const std::shared_ptr<Session>& session, const MethodSpe
     std::lock_guard lock(inFlightMutex_);
     ++inFlight_;
   }
-  asio::post(session->strand().executor, [this, session, bind = std::move(bind), options, done = std::move(done)] {
-    const auto started = SteadyClock::now();
-    const synclog::CallLines callLines;  // the call's log lines go to the file together
-    Reply reply;
-    // Kept until the answer is written: a produced answer still reads from the call and its result.
-    std::optional<Call> call;
-    Result result;
-    bool produced = false;
-    if (session->closed.load()) {
-      reply = SessionClosed(options);
-    } else {
-      bool failed = true;
-      session->released.store(false);
-      try {
-        call.emplace(bind());
-        call->SetOrigin({session->id(), session->address()});
-        session->lastMethod.store(call->method().name.c_str(), std::memory_order_relaxed);
-        if (!session->module) {
-          session->module = factory_();
-          session->cancellable.store(session->module.get());
-        }
-        result = registry_.Invoke(*session->module, *call);
-        if (result.producer) {
-          reply.produce = [&call, &result, &produced, style = options.style](const JsonSink& sink) {
-            sink(EncodeResultHead(*call, style));
-            result.producer(style, sink);
-            synclog::HandOverCallLines();  // in the file before the answer's end is sent
-            sink("]}");
-            produced = true;
-          };
-        } else {
-          reply = Answered(*call, result, options);
-        }
-        failed = false;
-      } catch (...) {
-        reply = Failed(std::current_exception(), options);
-      }
-      // The unit of work of the call ends here, before the session's next call can start (for a
-      // produced answer, once it has been written).
-      if (session->module && !reply.produce) EndCall(*session, failed);
-    }
-    sessions_.Touch(*session);
-    const bool streamed = static_cast<bool>(reply.produce);
-    if (!streamed) {
-      Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
-      session->inFlight.fetch_sub(1);
-      synclog::HandOverCallLines();  // every line of the call is in the file before its answer is sent
-    }
-    done(std::move(reply));
-    if (streamed) {
-      result = Result{};  // releases what the producer held: its cursor, its transaction
-      EndCall(*session, !produced);
-      Count(&call->method(), produced ? 200 : 500, "Resposta interrompida.", started);
-      sessions_.Touch(*session);
-      session->inFlight.fetch_sub(1);
-    }
-    {
-      std::lock_guard lock(inFlightMutex_);
-      --inFlight_;
-    }
-    inFlightDone_.notify_all();
+  auto pending = std::make_shared<PendingCall>();
+  pending->bind = std::move(bind);
+  pending->options = options;
+  pending->done = std::move(done);
+  session->Enqueue([this, session, pending] {
+    asio::post(session->strand().executor, [this, session, pending] { StartCall(session, pending); });
   });
+}
+
+void RpcServer::StartCall(const std::shared_ptr<Session>& session, const std::shared_ptr<PendingCall>& pending) {
+  const synclog::CallLines callLines;  // the call's log lines go to the file together
+  if (session->closed.load()) return RunCall(session, pending, nullptr);
+  session->released.store(false);
+  try {
+    pending->call.emplace(pending->bind());
+    pending->call->SetOrigin({session->id(), session->address()});
+    session->lastMethod.store(pending->call->method().name.c_str(), std::memory_order_relaxed);
+    if (!session->module) {
+      session->module = factory_();
+      session->cancellable.store(session->module.get());
+    }
+    if (registry_.WaitsForModule(pending->call->method())) {
+      auto ready = [this, session, pending](std::exception_ptr error) {
+        asio::post(session->strand().executor,
+                   [this, session, pending, error] { RunCall(session, pending, error); });
+      };
+      // Put in line: the worker goes back to the pool, and the call resumes on the strand.
+      if (!session->module->Admit(std::move(ready))) return;
+    }
+  } catch (...) {
+    return RunCall(session, pending, std::current_exception());
+  }
+  RunCall(session, pending, nullptr);
+}
+
+void RpcServer::RunCall(const std::shared_ptr<Session>& session, const std::shared_ptr<PendingCall>& pending,
+                        std::exception_ptr error) {
+  const synclog::CallLines callLines;
+  std::optional<Call>& call = pending->call;
+  Result& result = pending->result;
+  const CallOptions& options = pending->options;
+  Reply reply;
+  if (session->closed.load()) {
+    reply = SessionClosed(options);
+  } else {
+    bool failed = true;
+    try {
+      if (error) std::rethrow_exception(error);
+      result = registry_.Invoke(*session->module, *call);
+      if (result.producer) {
+        reply.produce = [pending, style = options.style](const JsonSink& sink) {
+          sink(EncodeResultHead(*pending->call, style));
+          pending->result.producer(style, sink);
+          synclog::HandOverCallLines();  // in the file before the answer's end is sent
+          sink("]}");
+          pending->produced = true;
+        };
+      } else {
+        reply = Answered(*call, result, options);
+      }
+      failed = false;
+    } catch (...) {
+      reply = Failed(std::current_exception(), options);
+    }
+    // The unit of work of the call ends here, before the session's next call can start (for a
+    // produced answer, once it has been written).
+    if (session->module && !reply.produce) EndCall(*session, failed);
+  }
+  sessions_.Touch(*session);
+  const bool streamed = static_cast<bool>(reply.produce);
+  if (!streamed) {
+    Count(call ? &call->method() : nullptr, reply.status, reply.body, pending->started);
+    session->inFlight.fetch_sub(1);
+    synclog::HandOverCallLines();  // every line of the call is in the file before its answer is sent
+  }
+  pending->done(std::move(reply));
+  if (streamed) {
+    result = Result{};  // releases what the producer held: its cursor, its transaction
+    EndCall(*session, !pending->produced);
+    Count(&call->method(), pending->produced ? 200 : 500, "Resposta interrompida.", pending->started);
+    sessions_.Touch(*session);
+    session->inFlight.fetch_sub(1);
+  }
+  {
+    std::lock_guard lock(inFlightMutex_);
+    --inFlight_;
+  }
+  inFlightDone_.notify_all();
+  session->Finished();
 }
 
 void RpcServer::ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
@@ -343,7 +382,7 @@ void RpcServer::Stop() {
     drained = inFlightDone_.wait_for(lock, std::chrono::seconds(5), [this] { return inFlight_ == 0; });
   }
 
-  // Session modules roll back what a call left open and close their connections on their strands.
+  // Session modules roll back what a call left open and give their connections back on their strands.
   sessions_.CloseAll();
   {
     std::lock_guard lock(connectionsMutex_);
@@ -373,6 +412,9 @@ void RpcServer::Stop() {
   for (auto& context : io.contexts) context->stop();
   for (std::thread& thread : io.threads) thread.join();
   io.threads.clear();
+  // What the factory holds for the modules (the database connections resting in their pool) goes
+  // with the last module.
+  if (drained) factory_ = nullptr;
 }
 
 }  // namespace rpc

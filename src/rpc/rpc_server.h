@@ -5,6 +5,7 @@
 // service, the operations pages and the tests include.
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,12 @@ class RpcServer {
   void ScheduleSweep();
   void GiveBackMemory();
   void WaitForCallsInFlight();
+  struct PendingCall;
+  // On the session's strand: binds the call, makes the module and has it admit the call.
+  void StartCall(const std::shared_ptr<Session>& session, const std::shared_ptr<PendingCall>& pending);
+  // On the session's strand: runs the body (or answers error), ends the unit of work and answers.
+  void RunCall(const std::shared_ptr<Session>& session, const std::shared_ptr<PendingCall>& pending,
+               std::exception_ptr error);
   void ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                    std::function<void(Reply)> done);
   // Counts a finished call (and keeps a failure's message) for the operations pages.

@@ -17,6 +17,32 @@ Session::Session(std::string id, std::unique_ptr<SessionStrand> strand, bool exp
 
 Session::~Session() = default;
 
+void Session::Enqueue(std::function<void()> start) {
+  {
+    std::lock_guard lock(callsMutex_);
+    if (callUnderWay_) {
+      waitingCalls_.push_back(std::move(start));
+      return;
+    }
+    callUnderWay_ = true;
+  }
+  start();
+}
+
+void Session::Finished() {
+  std::function<void()> next;
+  {
+    std::lock_guard lock(callsMutex_);
+    if (waitingCalls_.empty()) {
+      callUnderWay_ = false;
+      return;
+    }
+    next = std::move(waitingCalls_.front());
+    waitingCalls_.pop_front();
+  }
+  next();
+}
+
 SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
                            std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter)
     : workers_(workers),

@@ -3,6 +3,8 @@
 // worker pool, and the table that finds sessions by id, limits their number and expires idle ones.
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,12 @@ class Session {
   SessionStrand& strand() { return *strand_; }
   bool expires() const { return expires_; }
 
+  // The session's calls, one at a time in arrival order: start runs at once when no call of the
+  // session is under way, otherwise once the calls before it have called Finished(). A call that waits
+  // for a database connection stays under way without holding a thread.
+  void Enqueue(std::function<void()> start);
+  void Finished();
+
   // Only touched on the strand.
   std::unique_ptr<SessionModule> module;
   // The module once it exists, for cancelling its running statements from another thread; cleared
@@ -54,6 +62,9 @@ class Session {
   std::unique_ptr<SessionStrand> strand_;
   bool expires_;
   std::string address_;
+  std::mutex callsMutex_;
+  std::deque<std::function<void()>> waitingCalls_;
+  bool callUnderWay_ = false;
 };
 
 class SessionTable {

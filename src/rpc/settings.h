@@ -26,9 +26,11 @@ struct RpcSettings {
   // Database connections the session modules hold at once: well below what an ERP database allows
   // one application, so that the ERP's own users and tools always get theirs.
   std::size_t maxDatabaseConnections = 40;
-  // A session without calls for this long, and without an open transaction, gives its database
-  // connection back; its next call connects again.
+  // A database connection resting this long in the sessions' pool is closed (and the pool shrinks).
   std::chrono::milliseconds databaseIdleTimeout = std::chrono::seconds(60);
+  // How long a call waits in line for a database connection when all are in use, before it is
+  // answered 503.
+  std::chrono::milliseconds databaseWaitTimeout = std::chrono::seconds(10);
   // Until a TCP connection has authenticated (or, without authentication, sent its first valid
   // request) its frames are small and its time is short: it has no session yet.
   std::size_t preAuthFrameBytes = 16u << 10;

@@ -91,15 +91,14 @@ class RpcListeners final : public Listeners {
     environment.connectOptions = ConnectOptionsFor(process, context_.home);
     environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
     // The start-up's own connection counts against the setting too.
-    environment.budget =
-        std::make_shared<session::ConnectionBudget>(std::max<std::size_t>(1, settings.maxDatabaseConnections - 1));
+    environment.pool = session::MakeConnectionPool(settings, 1);
 
     // The upload frame writes every upload method's calls to it (docs/journal.md).
     journal::SetProcessJournal(journalSettings.enabled ? journal::Journal::ForServer(context_.home, journalSettings)
                                                        : nullptr);
 
     auto server = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(environment));
-    // The probe connects with the sessions' credentials but outside their budget.
+    // The probe connects with the sessions' credentials but outside their pool.
     server->SetPages(ops::MakePages(*server, opsSettings,
                                     ops::PagesEnvironment{SYNC_SERVICE_VERSION, context_.home, environment.credentials,
                                                           environment.connectOptions}));

@@ -8,11 +8,17 @@ void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, 
     auto& serverMethods = static_cast<TServerMethods1&>(module);
     if (database == Database::kUsed) serverMethods.FDConnection();
     return body(serverMethods, call);
-  });
+  }, database == Database::kUsed ? rpc::Admission::kWaitForModule : rpc::Admission::kNone);
 }
 
 void PublishPure(rpc::Registry& registry, std::string_view method, rpc::PureBody body) {
   registry.AddPure(method, std::move(body));
+}
+
+std::shared_ptr<db::ConnectionPool> MakeConnectionPool(const rpc::RpcSettings& settings, std::size_t reserved) {
+  const std::size_t limit = settings.maxDatabaseConnections > reserved ? settings.maxDatabaseConnections - reserved : 1;
+  return db::ConnectionPool::Make(
+      {.maxConnections = limit, .idleClose = settings.databaseIdleTimeout, .maxWait = settings.databaseWaitTimeout});
 }
 
 rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment) {

@@ -14,15 +14,17 @@
 
 #include "rpc/call.h"
 #include "rpc/registry.h"
+#include "rpc/settings.h"
 #include "session/server_methods.h"
 
 namespace session {
 
 using MethodBody = std::function<rpc::Result(TServerMethods1& module, rpc::Call& call)>;
 
-// Whether a method works on the database. The session's connection is made (or checked after a
-// rest, and made again when it was lost) before such a body runs, so its log lines follow the
-// connection's; a method that uses none never opens one.
+// Whether a method works on the database. Such a call waits in line for a connection of the server's
+// pool (without holding a thread), and the connection is made (or checked after a rest, and made
+// again when it was lost) before its body runs, so its log lines follow the connection's; a method
+// that uses none never takes one.
 enum class Database { kUsed, kNotUsed };
 
 void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database = Database::kUsed);
@@ -30,6 +32,10 @@ void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, 
 // Publishes a method that is a pure function of its arguments: it sees no module, database, file
 // or log, so the transport answers it at once on its own thread, beside the session's queue.
 void PublishPure(rpc::Registry& registry, std::string_view method, rpc::PureBody body);
+
+// The pool of database connections a server's sessions share, as its settings say: at most
+// maxDatabaseConnections less `reserved` (connections the process holds beside the sessions').
+std::shared_ptr<db::ConnectionPool> MakeConnectionPool(const rpc::RpcSettings& settings, std::size_t reserved = 0);
 
 // The factory the transport makes each new session's module with.
 rpc::ModuleFactory MakeModuleFactory(ModuleEnvironment environment);

@@ -1,63 +1,79 @@
 #pragma once
 // TServerMethods1: the session module. One instance per client session, created at the session's
-// first call and destroyed when the session ends. It owns the session's own database connection and
-// the state a session keeps between calls; the calls of one session reach it one at a time.
+// first call and destroyed when the session ends. It keeps the state a session keeps between calls;
+// the calls of one session reach it one at a time. Its database connection comes from the server's
+// pool: a call that works on the database takes one before its body runs and gives it back when it
+// ends, unless it leaves a transaction open, which keeps the connection with the session until the
+// transaction ends (docs/database.md, "Connections of the sessions").
 #include <any>
-#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 
 #include "config/credentials.h"
 #include "db/connection.h"
+#include "db/connection_pool.h"
 #include "db/query.h"
 #include "rpc/session_module.h"
 
 namespace session {
 
-// The database connections the session modules of one server may hold at once.
-class ConnectionBudget {
- public:
-  explicit ConnectionBudget(std::size_t limit) : limit_(limit) {}
-  // Takes one connection's share; false when every share is held.
-  bool TryTake();
-  void GiveBack();
-  std::size_t held() const { return held_.load(); }
-  std::size_t limit() const { return limit_; }
-
- private:
-  const std::size_t limit_;
-  std::atomic<std::size_t> held_{0};
-};
-
 struct ModuleEnvironment {
   // The connection values the session connects with: one consistent snapshot per call.
   std::function<config::ConnectionCredentials()> credentials;
   db::ConnectOptions connectOptions;
-  // Shared by every module of the server; without one the modules connect without a cap.
-  std::shared_ptr<ConnectionBudget> budget;
+  // The connections every module of the server shares; without one a module keeps a pool of one
+  // connection of its own (a module used in-process, outside a server).
+  std::shared_ptr<db::ConnectionPool> pool;
 };
+
+// The answer of a call that waited its whole time for a database connection (503).
+inline constexpr std::string_view kConnectionLimitMessage =
+    "Limite de conexões do servidor com o banco de dados atingido; tente novamente mais tarde.";
 
 class TServerMethods1 final : public rpc::SessionModule {
  private:
+  // A grant of the pool that arrives on another thread while the call waits on no thread.
+  struct Grant {
+    std::mutex mutex;
+    db::ConnectionPool::Lease lease;
+    bool answered = false;
+  };
+
   ModuleEnvironment environment_;
+  std::shared_ptr<db::ConnectionPool> pool_;
   config::ConnectionCredentials credentials_;
+  // The object the module's queries are bound to; it holds the lent connection while the module has
+  // one (db::Connection::Swap), and nothing in between.
   db::Connection connection_;
-  bool holdsShare_ = false;  // of the environment's budget
-  std::chrono::steady_clock::time_point lastUse_{};
+  std::optional<db::ConnectionPool::Lease> lease_;
+  std::shared_ptr<Grant> grant_;
+  std::uint64_t waiter_ = 0;
+  // Guards the exchange of connections against CancelRunning from another thread.
+  mutable std::mutex connectionMutex_;
+  // The session reached the database: "FDPrincipal conectado" was logged and no failure since.
+  bool reached_ = false;
   std::unordered_map<std::type_index, std::any> state_;
 
+  // The connection granted to the call, else one taken from the pool, waiting in line if need be.
+  db::ConnectionPool::Lease Take();
+  void Attach(db::ConnectionPool::Lease lease);
+  void GiveBack() noexcept;
   void Connect();
-  void Disconnect() noexcept;
+  void CloseConnection() noexcept;
 
  public:
-  // Keeps the connection values; the connection itself opens at the first call that needs it, so a
+  // Keeps the connection values; a connection is taken at the first call that needs one, so a
   // session that only calls methods without database work holds none.
   explicit TServerMethods1(ModuleEnvironment environment);
-  // Rolls back an open transaction and closes the connection.
+  // Rolls back an open transaction and gives the connection back.
   ~TServerMethods1() override;
   TServerMethods1(const TServerMethods1&) = delete;
   TServerMethods1& operator=(const TServerMethods1&) = delete;
@@ -69,11 +85,14 @@ class TServerMethods1 final : public rpc::SessionModule {
   // The remote methods' log writer (" - Erro: " lines).
   void P_Gera_Log(std::string_view vErro) const;
 
-  // The session's connection, connected: when it is not (never needed yet, creation failed, given
-  // back while idle, lost) it is connected with the parameters kept from creation; a failure throws
-  // db::Error, and rpc::Unavailable when the server already holds all the connections it may. A
-  // connection that rested for a while is checked first: lost without an open transaction, it is
-  // replaced silently; lost with one, the call fails saying so and the next call connects again.
+  // The call's connection, connected. Without one yet it is the one the pool granted the call, else
+  // taken from the pool (waiting in line when the call came outside the transport's admission). A
+  // connection new to the pool is connected with the values kept from creation, logging "FDPrincipal
+  // conectado" when the session had not reached the database yet or failed since; a failure is logged
+  // and throws db::Error. A connection that rested for a while, or rested while another was found
+  // lost, is checked first: lost without an open transaction, it is replaced silently; lost with one,
+  // the call fails saying so and the next call connects again. Throws rpc::Unavailable when the wait
+  // for a connection ran out.
   db::Connection& FDConnection();
   bool connected() const;
 
@@ -81,14 +100,18 @@ class TServerMethods1 final : public rpc::SessionModule {
   // when the server stops.
   void RollbackOpenTransaction() noexcept;
 
-  // A failed call's open transaction is rolled back before the session's next call; a call that
-  // succeeded keeps what it left open.
+  // Puts the call in line for a connection unless the module holds one (an open transaction) or one
+  // is free at once.
+  bool Admit(std::function<void(std::exception_ptr)> ready) override;
+
+  // A failed call's open transaction is rolled back. The connection goes back to the pool unless the
+  // call left a transaction open.
   void EndCall(bool failed) noexcept override;
 
-  // Gives the connection back while the session rests, unless a transaction is open.
+  // Gives a connection still held back while the session rests, unless a transaction is open.
   void ReleaseIdle() noexcept override;
   bool InTransaction() const noexcept override;
-  void CancelRunning() noexcept override { connection_.CancelRunning(); }
+  void CancelRunning() noexcept override;
 
   // The module's shared queries on the session's connection; they keep their state between calls.
   db::Query QAux{connection_};

@@ -230,9 +230,14 @@ TestServer ProbeServerWith(std::function<void(rpc::RpcSettings&)> settings) {
 
 const std::string kPid = RestPath("VerificaStatusComandaMesa", {"x", "y", "z"});
 
-TEST(Hardening, TheServerHoldsNoMoreDatabaseConnectionsThanItsSetting) {
-  TestServer server = ProbeServerWith([](rpc::RpcSettings& s) { s.maxDatabaseConnections = 2; });
+TEST(Hardening, TheServerHoldsNoMoreDatabaseConnectionsThanItsSettingAndOpenTransactionsKeepTheirs) {
+  TestServer server = ProbeServerWith([](rpc::RpcSettings& s) {
+    s.maxDatabaseConnections = 2;
+    s.databaseWaitTimeout = std::chrono::milliseconds(300);
+  });
+  server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
   const int before = server.OpenDatabaseSessions();
+  const metrics::PoolFigures poolBefore = metrics::ReadFigures().pool;
   // Sessions that need no database hold no connection.
   std::vector<std::unique_ptr<HttpClient>> anonymous;
   for (int i = 0; i < 20; ++i) {
@@ -241,9 +246,13 @@ TEST(Hardening, TheServerHoldsNoMoreDatabaseConnectionsThanItsSetting) {
   }
   EXPECT_EQ(server.OpenDatabaseSessions(), before);
 
+  // Sessions that leave a transaction open keep their connection between calls: the pool shrinks.
   HttpClient a(server.http()), b(server.http()), c(server.http());
-  EXPECT_EQ(a.Get(kPid).status, 200);
-  EXPECT_EQ(b.Get(kPid).status, 200);
+  const std::string open = RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"});
+  ASSERT_EQ(a.Get(open).status, 200);
+  EXPECT_EQ(c.Get(kPid).status, 200);  // one connection left for everybody else
+  ASSERT_EQ(b.Get(open).status, 200);
+  EXPECT_EQ(metrics::ReadFigures().pool.pinned - poolBefore.pinned, 2);
   rpctest::HttpReply refused = c.Get(kPid);
   EXPECT_EQ(refused.status, 503);
   EXPECT_NE(refused.body.find("Limite de conexões do servidor com o banco de dados"), std::string::npos)
@@ -251,10 +260,19 @@ TEST(Hardening, TheServerHoldsNoMoreDatabaseConnectionsThanItsSetting) {
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
   // Everybody else goes on: calls without database work, and the sessions holding a connection.
   EXPECT_EQ(c.Get(RestPath("EchoString", {"y"})).status, 200);
-  EXPECT_EQ(a.Get(kPid).status, 200);
-  // A connection given back is there for the next caller.
-  EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").status, 200);
-  EXPECT_TRUE(rpctest::Eventually([&] { return c.Get(kPid).status == 200; }));
+  const std::string pinnedA = a.Get(kPid).body;
+  EXPECT_EQ(a.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}");
+  EXPECT_EQ(a.Get(kPid).body, pinnedA);
+  // The failed call's rollback ends A's transaction: its connection serves the others again.
+  EXPECT_EQ(a.Get(RestPath("AtualizaProdutoInventario", {"1", "2", "3", "4"})).status, 500);
+  EXPECT_EQ(metrics::ReadFigures().pool.pinned - poolBefore.pinned, 1);
+  EXPECT_EQ(c.Get(kPid).body, pinnedA);
+  // So does the end of B's session.
+  EXPECT_EQ(b.Get("/datasnap/rest/DSAdmin/CloseSession/").status, 200);
+  EXPECT_TRUE(rpctest::Eventually([&] { return metrics::ReadFigures().pool.pinned == poolBefore.pinned; }));
+  EXPECT_EQ(a.Get(open).status, 200);
+  EXPECT_EQ(c.Get(kPid).status, 200);
+  EXPECT_EQ(c.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 }
 

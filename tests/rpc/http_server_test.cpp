@@ -172,29 +172,36 @@ TEST(HttpTransport, ListWrappersAnswerNullForNoListAndReleaseEveryList) {
   EXPECT_EQ(rpctest::liveProbeLists.load(), 0);
 }
 
-TEST(Sessions, TwoClientsGetTwoModulesWithTheirOwnConnectionsAndTransactions) {
+TEST(Sessions, TwoClientsGetTwoModulesAndATransactionLeftOpenStaysWithItsSession) {
   TestServer server = ProbeServer();
   CreateProbeTable(server);
   const int before = server.OpenDatabaseSessions();
   HttpClient a(server.http()), b(server.http());
-  const std::string pidA = a.Get(RestPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
-  const std::string pidB = b.Get(RestPath("VerificaStatusComandaMesa", {"x", "y", "z"})).body;
+  const std::string pid = RestPath("VerificaStatusComandaMesa", {"x", "y", "z"});
+  // One after the other, both sessions' calls are served by the same pooled connection.
+  const std::string pidA = a.Get(pid).body;
+  EXPECT_EQ(b.Get(pid).body, pidA);
   EXPECT_NE(a.session, b.session);
-  EXPECT_NE(pidA, pidB);
-  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
 
-  // A leaves a transaction open: only A sees its row.
+  // A leaves a transaction open: the connection stays with A, B's calls get another, and only A
+  // sees its row.
   EXPECT_EQ(a.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).body, "{\"result\":[true]}");
+  const std::string pinned = a.Get(pid).body;
+  EXPECT_NE(b.Get(pid).body, pinned);
+  EXPECT_EQ(a.Get(pid).body, pinned);
   EXPECT_EQ(a.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"1\"]}");
   EXPECT_EQ(b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 
-  // Closing A's session rolls its transaction back and closes its connection.
+  // Closing A's session rolls its transaction back and gives its connection back to the pool.
   EXPECT_EQ(a.Get("/datasnap/rest/DSAdmin/CloseSession/").body, "{\"result\":[true]}");
-  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before + 1; }));
-  EXPECT_EQ(b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body, "{\"result\":[\"0\"]}");
   rpctest::HttpReply reply = a.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);
   EXPECT_NE(reply.body.find("\"SessionExpired\""), std::string::npos);
+  EXPECT_TRUE(rpctest::Eventually(
+      [&] { return b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body == "{\"result\":[\"0\"]}"; }));
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 }
 
 TEST(Sessions, AFailedCallsOpenTransactionIsRolledBackBeforeTheNextCall) {
@@ -213,13 +220,17 @@ TEST(Sessions, AFailedCallsOpenTransactionIsRolledBackBeforeTheNextCall) {
 }
 
 TEST(Sessions, ExpireAfterInactivityAndThenAnswer403) {
-  TestServer server = ProbeServer([](rpc::RpcSettings& s) { s.sessionTimeout = std::chrono::milliseconds(300); });
+  TestServer server = ProbeServer([](rpc::RpcSettings& s) {
+    s.sessionTimeout = std::chrono::milliseconds(300);
+    s.databaseIdleTimeout = std::chrono::milliseconds(300);
+  });
   CreateProbeTable(server);
   const int before = server.OpenDatabaseSessions();
   HttpClient client(server.http());
   EXPECT_EQ(client.Get(RestPath("CancelaPedido", {"1", "2", "3", "4", "5", "6"})).status, 200);
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
-  // The module is destroyed with its connection once the session expires.
+  // The module is destroyed once the session expires; its transaction rolled back, the connection
+  // rests in the pool and closes after its idle time.
   EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
   rpctest::HttpReply reply = client.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);

@@ -13,6 +13,7 @@ TEST(RpcConfig, KeepsTheDefaultsWithoutASection) {
   EXPECT_EQ(settings.bindAddress, "0.0.0.0");
   EXPECT_EQ(settings.maxBodyBytes, 64u << 20);
   EXPECT_EQ(settings.sessionTimeout, std::chrono::minutes(20));
+  EXPECT_EQ(settings.databaseWaitTimeout, std::chrono::seconds(10));
   EXPECT_FALSE(settings.authRequired());
   EXPECT_FALSE(settings.tlsEnabled());
 }
@@ -21,7 +22,7 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
   const std::string text =
       "[RPC]\nENDERECO=127.0.0.1\nCONTEXTO_DS=sync\nCONTEXTO_REST=api\nMAX_BYTES_REQUISICAO=2048\n"
       "MAX_BYTES_CABECALHO=4096\nTEMPO_CONEXAO_OCIOSA=30\nTEMPO_SESSAO=5\nMAX_SESSOES=7\n"
-      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\n" +
+      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nTEMPO_ESPERA_CONEXAO=0\n" +
       config::Crypt("C", "USUARIO") + "=" + config::Crypt("C", "movel") + "\n" + config::Crypt("C", "SENHA") + "=" +
       config::Crypt("C", "s3nh@") + "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
   rpc::RpcSettings s;
@@ -37,6 +38,7 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
   EXPECT_EQ(s.ioThreads, 3u);
   EXPECT_EQ(s.workerThreads, 9u);
   EXPECT_EQ(s.drainTimeout, std::chrono::seconds(4));
+  EXPECT_EQ(s.databaseWaitTimeout, std::chrono::seconds(0));
   EXPECT_EQ(s.user, "movel");
   EXPECT_EQ(s.password, "s3nh@");
   EXPECT_TRUE(s.tlsEnabled());

@@ -58,7 +58,7 @@ TEST(TcpTransport, CallsMethodsWithTheSameEnvelopes) {
   EXPECT_EQ(client.Call(R"({"method":"TServerMethods1.EchoString","params":["ainda"]})"), R"({"result":["ainda"]})");
 }
 
-TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
+TEST(TcpTransport, OneConnectionIsOneSessionAndKeepsItsOpenTransaction) {
   TestServer server({{}, rpctest::RegisterProbeMethods});
   server.erp().Exec("CREATE TABLE rpc_probe (id integer)");
   const int before = server.OpenDatabaseSessions();
@@ -67,21 +67,22 @@ TEST(TcpTransport, OneConnectionIsOneSessionWithItsOwnDatabaseConnection) {
   const auto pid = [](TcpClient& c) {
     return c.Call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
   };
-  const auto pidA1 = pid(*a), pidA2 = pid(*a), pidB = pid(b);
-  EXPECT_EQ(pidA1, pidA2);
-  EXPECT_NE(pidA1, pidB);
   EXPECT_EQ(a->Call(R"({"method":"TServerMethods1.CancelaPedido","params":["1","2","3","4","5","6"]})"),
             R"({"result":[true]})");
+  const auto pidA1 = pid(*a), pidB = pid(b), pidA2 = pid(*a);
+  EXPECT_EQ(pidA1, pidA2);
+  EXPECT_NE(pidA1, pidB);
   const char* count = R"({"method":"TServerMethods1.RetornaSQLItensLogistica","params":["1","2","3"]})";
   EXPECT_EQ(a->Call(count), R"({"result":["1"]})");
   EXPECT_EQ(b.Call(count), R"({"result":["0"]})");
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 
-  // Disconnecting ends the session: its transaction is rolled back and its connection closed.
+  // Disconnecting ends the session: its transaction is rolled back and its connection given back.
   a->Close();
   a.reset();
-  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before + 1; }));
-  EXPECT_EQ(b.Call(count), R"({"result":["0"]})");
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.server().sessions().size() == 1; }));
+  EXPECT_TRUE(rpctest::Eventually([&] { return b.Call(count) == R"({"result":["0"]})"; }));
+  EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 }
 
 TEST(TcpTransport, RefusesOversizedFramesAndClosesTheConnection) {
@@ -182,7 +183,7 @@ TEST(TcpTransport, ClosesIdleConnectionsAndEndsTheirSessions) {
   const auto pid = client.Call(R"({"method":"TServerMethods1.VerificaStatusComandaMesa","params":["a","b","c"]})");
   ASSERT_TRUE(pid && pid->rfind("{\"result\":", 0) == 0) << pid.value_or("closed");
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 1);
-  EXPECT_TRUE(rpctest::Eventually([&] { return server.OpenDatabaseSessions() == before; }));
+  EXPECT_TRUE(rpctest::Eventually([&] { return server.server().sessions().size() == 0; }));
   EXPECT_FALSE(client.Call(R"({"method":"TServerMethods1.EchoString","params":["y"]})"));
 }
 

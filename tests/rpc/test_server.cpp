@@ -38,7 +38,7 @@ TestServer::TestServer(TestServerOptions options) {
   environment.credentials = [database] { return config::ConnectionCredentials{"", "", database}; };
   environment.connectOptions.loginTimeoutSeconds = 5;
   environment.connectOptions.statementTimeoutSeconds = settings.statementTimeoutSeconds;
-  environment.budget = std::make_shared<session::ConnectionBudget>(settings.maxDatabaseConnections);
+  environment.pool = session::MakeConnectionPool(settings);
   server_ = std::make_unique<rpc::RpcServer>(settings, registry_, session::MakeModuleFactory(std::move(environment)));
   if (options.beforeStart) options.beforeStart(*this);
   server_->Start();
