@@ -48,8 +48,10 @@ std::string MethodName(std::size_t index) {
   return index < catalogue.size() ? catalogue[index].name : "#" + std::to_string(index);
 }
 
-std::string RenderMetrics(const Figures& figures, std::size_t openSessions) {
+std::string RenderMetrics(const Figures& figures, std::size_t openSessions, std::string_view instance) {
   std::string out;
+  Family(out, "sync_instance_info", "gauge", "Always 1; the label instancia is this instance's tag behind a balancer.");
+  Sample(out, "sync_instance_info", "instancia=\"" + LabelValue(instance) + "\"", "1");
   Family(out, "sync_calls_total", "counter", "Remote calls answered, by method and outcome.");
   for (const MethodFigures& method : figures.methods) {
     const std::string label = "method=\"" + LabelValue(MethodName(method.index)) + "\"";

@@ -24,7 +24,7 @@ class OpsPages final : public rpc::Pages {
   rpc::PageAnswer Answer(std::string_view path) override {
     if (path == settings_.healthPath) return Health();
     if (path == settings_.metricsPath)
-      return {200, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(ReadFigures(), server_.sessions().size())};
+      return {200, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(ReadFigures(), server_.sessions().size(), server_.settings().instance)};
     return {200, "text/html; charset=utf-8", RenderStatus(Status())};
   }
 
@@ -52,6 +52,7 @@ class OpsPages final : public rpc::Pages {
   StatusView Status() {
     StatusView view;
     view.version = environment_.version;
+    view.instance = server_.settings().instance;
     view.figures = ReadFigures();
     view.uptime =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - view.figures.processStart);
@@ -59,7 +60,7 @@ class OpsPages final : public rpc::Pages {
     const auto now = rpc::SteadyClock::now();
     for (const auto& session : server_.sessions().List()) {
       SessionView item;
-      item.id = session->id().substr(0, 8);
+      item.id = rpc::ShownSessionId(session->id());
       item.address = session->address();
       item.age = std::chrono::duration_cast<std::chrono::seconds>(now - session->created);
       const rpc::SteadyClock::time_point last{rpc::SteadyClock::duration(session->lastActivity.load())};

@@ -43,7 +43,7 @@ std::shared_ptr<rpc::Pages> MakePages(const rpc::RpcServer& server, const OpsSet
 
 // What the status page shows of one open session.
 struct SessionView {
-  std::string id;  // only a prefix: the whole id would let a reader of the page take the session over
+  std::string id;  // the instance tag and a prefix of the rest: the whole id would let a reader of the page take the session over
   std::string address;
   std::chrono::seconds age{0};
   std::chrono::seconds idle{0};
@@ -52,6 +52,7 @@ struct SessionView {
 
 struct StatusView {
   std::string version;
+  std::string instance;  // the tag of this instance behind a balancer, empty when none
   std::chrono::seconds uptime{0};
   ProbeResult database;
   std::vector<SessionView> sessions;
@@ -65,7 +66,8 @@ struct StatusView {
 // Rows of the upload journal the status page shows.
 inline constexpr std::size_t kUploadsShown = 20;
 
-std::string RenderMetrics(const Figures& figures, std::size_t openSessions);
+// instance: the tag of this instance, the label of sync_instance_info (empty when none).
+std::string RenderMetrics(const Figures& figures, std::size_t openSessions, std::string_view instance);
 std::string RenderStatus(const StatusView& view);
 // The last count lines of a log file ("\r\n" or "\n" line ends); empty when it cannot be read.
 std::vector<std::string> LogTail(const std::filesystem::path& file, std::size_t count);

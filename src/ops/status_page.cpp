@@ -162,6 +162,7 @@ std::string RenderStatus(const StatusView& view) {
 
   out += "<section id=\"servidor\"><h2>Servidor</h2><table>";
   out += "<tr><th>Versão</th><td>" + Html(view.version) + "</td></tr>";
+  if (!view.instance.empty()) out += "<tr><th>Instância</th><td>" + Html(view.instance) + "</td></tr>";
   out += "<tr><th>No ar há</th><td>" + Duration(view.uptime) + "</td></tr>";
   out += "<tr><th>Desde</th><td>" + LocalTime(view.figures.processStart) + "</td></tr>";
   out += "</table></section>";

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "metrics/counters.h"
+#include "rpc/balancer.h"
 #include "rpc/catalogue.h"
 #include "rpc/gzip.h"
 #include "rpc/http_head.h"
@@ -28,6 +29,19 @@ std::optional<std::string> SessionIdOf(const HttpRequest& request) {
     if (auto id = SessionIdOfPragma(std::string_view(it->value().data(), it->value().size()))) return id;
   }
   return std::nullopt;
+}
+
+// Every X-Forwarded-For value of the request, joined by commas in their order.
+std::string ForwardedFor(const HttpRequest& request) {
+  std::string joined;
+  for (const auto& field : request) {
+    if (!text::EqualsIgnoreCase(std::string_view(field.name_string().data(), field.name_string().size()),
+                                "X-Forwarded-For"))
+      continue;
+    if (!joined.empty()) joined.push_back(',');
+    joined.append(field.value().data(), field.value().size());
+  }
+  return joined;
 }
 
 enum class Credentials { kAccepted, kMissing, kRefused };
@@ -145,8 +159,14 @@ HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
 }
 
-void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& peer,
+void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& connectionPeer,
                        std::function<void(HttpResponse&&, HttpBodyProducer)> complete) {
+  // The device's own address when a trusted balancer passed it on: the login lockout and the session
+  // caps count devices, not the balancer.
+  const std::string peer =
+      server.settings().trustedProxies.empty()
+          ? connectionPeer
+          : ClientAddress(connectionPeer, ForwardedFor(request), server.settings().trustedProxies);
   const auto done = [&complete](HttpResponse&& response) { complete(std::move(response), nullptr); };
   ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
                           server.settings().gzipMinBytes};

@@ -31,8 +31,10 @@ using HttpBodyProducer = std::function<void(const JsonSink& sink)>;
 // Calls done exactly once with the response, on an I/O or a worker thread. With a producer the
 // response holds only the head of a chunked answer; done writes the head, then every piece the
 // producer gives as one chunk (gzip-compressed as it goes when the head says Content-Encoding: gzip),
-// then the last chunk, before it returns (on the worker thread). peer is the client's address,
-// which the sessions per address are counted by.
+// then the last chunk, before it returns (on the worker thread). peer is the address of the
+// connection's other end; the client's address, which the sessions per address and the login lockout
+// are counted by, is the peer's unless the peer is a trusted balancer that passed it in
+// X-Forwarded-For (RpcSettings::trustedProxies).
 void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& peer,
                        std::function<void(HttpResponse&&, HttpBodyProducer)> done);
 

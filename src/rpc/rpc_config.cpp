@@ -6,6 +6,7 @@
 
 #include "config/crypt.h"
 #include "config/korvy.h"
+#include "rpc/balancer.h"
 
 namespace rpc {
 namespace {
@@ -47,6 +48,18 @@ void ApplyRpcSection(const config::IniFile& file, RpcSettings& s) {
   using std::chrono::minutes;
   using std::chrono::seconds;
   s.bindAddress = ReadText(file, "ENDERECO", s.bindAddress);
+  s.instance = ReadText(file, "INSTANCIA", s.instance);
+  if (!s.instance.empty() && !ValidInstanceTag(s.instance)) {
+    throw std::invalid_argument("[RPC] INSTANCIA: \"" + s.instance + "\" não é um nome simples de 1 a " +
+                                std::to_string(kMaxInstanceTagLength) + " letras, dígitos, '-' ou '_'");
+  }
+  if (const std::optional<std::string> list = file.Read(kRpcSection, "BALANCEADORES")) {
+    try {
+      s.trustedProxies = ParseAddressList(*list);
+    } catch (const std::invalid_argument& error) {
+      throw std::invalid_argument("[RPC] BALANCEADORES: " + std::string(error.what()));
+    }
+  }
   s.dsContext = ReadText(file, "CONTEXTO_DS", s.dsContext);
   s.restContext = ReadText(file, "CONTEXTO_REST", s.restContext);
   s.maxBodyBytes = ReadNumber(file, "MAX_BYTES_REQUISICAO", 1024, 1ull << 31, s.maxBodyBytes);

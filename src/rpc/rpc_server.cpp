@@ -66,7 +66,7 @@ RpcServer::RpcServer(RpcSettings settings, const Registry& registry, ModuleFacto
       factory_(std::move(factory)),
       io_(std::make_unique<Io>(settings_.workerPoolSize(), settings_.ioThreads)),
       sessions_(*io_->workers, settings_.maxSessions, settings_.maxSessionsPerAddress, settings_.sessionTimeout,
-                settings_.databaseIdleTimeout) {}
+                settings_.databaseIdleTimeout, settings_.instance) {}
 
 RpcServer::~RpcServer() { Stop(); }
 

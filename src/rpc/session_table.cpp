@@ -44,15 +44,17 @@ void Session::Finished() {
 }
 
 SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
-                           std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter)
+                           std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter,
+                           std::string instance)
     : workers_(workers),
       maxSessions_(maxSessions),
       maxPerAddress_(maxPerAddress),
       timeout_(timeout),
-      releaseAfter_(releaseAfter) {}
+      releaseAfter_(releaseAfter),
+      instance_(std::move(instance)) {}
 
 std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
-  auto session = std::make_shared<Session>(NewSessionId(), std::make_unique<SessionStrand>(workers_), expires, address);
+  auto session = std::make_shared<Session>(NewSessionId(instance_), std::make_unique<SessionStrand>(workers_), expires, address);
   Touch(*session);
   std::shared_ptr<Session> evicted;
   {
@@ -236,17 +238,24 @@ void SessionTable::DestroyModule(const std::shared_ptr<Session>& session) {
   });
 }
 
-std::string NewSessionId() {
+std::string NewSessionId(std::string_view instance) {
   unsigned char bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source for session ids");
   static const char* digits = "0123456789abcdef";
   std::string id;
-  id.reserve(32);
+  id.reserve(instance.size() + 33);
+  if (!instance.empty()) id.append(instance).push_back('.');
   for (unsigned char b : bytes) {
     id.push_back(digits[b >> 4]);
     id.push_back(digits[b & 15]);
   }
   return id;
+}
+
+std::string ShownSessionId(std::string_view id) {
+  const std::size_t dot = id.find('.');
+  const std::size_t random = dot == std::string_view::npos ? 0 : dot + 1;
+  return std::string(id.substr(0, random + 8));
 }
 
 }  // namespace rpc

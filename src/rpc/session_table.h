@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,8 +70,9 @@ class Session {
 
 class SessionTable {
  public:
+  // Every session id starts with instance and a dot when instance is not empty.
   SessionTable(WorkerPool& workers, std::size_t maxSessions, std::size_t maxPerAddress,
-               std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter);
+               std::chrono::milliseconds timeout, std::chrono::milliseconds releaseAfter, std::string instance = {});
 
   // A new session of the client at address. At a limit (the table's, or that address's share) an
   // idle HTTP session is ended to make room: the least recently used of the address's own, or at the
@@ -128,6 +130,7 @@ class SessionTable {
   const std::size_t maxPerAddress_;
   const std::chrono::milliseconds timeout_;
   const std::chrono::milliseconds releaseAfter_;
+  const std::string instance_;
   mutable std::mutex mutex_;
   Map sessions_;
   std::unordered_map<std::string, std::size_t> perAddress_;
@@ -138,7 +141,11 @@ class SessionTable {
   std::optional<SteadyClock::time_point> lastEvictionLine_;
 };
 
-// A new unguessable session id (128 random bits as hex).
-std::string NewSessionId();
+// A new unguessable session id: 128 random bits as hex, after "<instance>." when instance is not empty.
+std::string NewSessionId(std::string_view instance = {});
+
+// What the status page and the upload journal show of a session id: the instance tag and the first 8
+// characters of the random part (the whole id would let a reader take the session over).
+std::string ShownSessionId(std::string_view id);
 
 }  // namespace rpc

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rpc {
 
@@ -13,6 +14,14 @@ struct RpcSettings {
   std::uint16_t httpPort = 211;
   bool tcpEnabled = true;
   std::uint16_t tcpPort = 14604;
+  // This instance's tag when several run behind one balancer: every session id is then
+  // "<tag>.<random>", so that the balancer sends each call of a session to the instance that holds it.
+  // Empty: the ids are the random part alone.
+  std::string instance;
+  // The balancers whose X-Forwarded-For header names the client (the session caps per address and
+  // the login lockout then count the device's own address); from any other peer the header is
+  // ignored. Each address in the form inet_ntop writes it.
+  std::vector<std::string> trustedProxies;
   std::string dsContext = "datasnap";
   std::string restContext = "rest";
 

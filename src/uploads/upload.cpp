@@ -12,6 +12,7 @@
 #include "log/monthly_log.h"
 #include "metrics/counters.h"
 #include "rpc/json_text.h"
+#include "rpc/session_table.h"
 #include "transfer/schema.h"
 
 namespace uploads {
@@ -222,7 +223,7 @@ bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& d
   const std::shared_ptr<journal::Journal> uploadJournal = journal::ProcessJournal();
   std::optional<journal::Journal::Entry> entry;
   if (uploadJournal) {
-    const journal::CallOrigin origin{std::string(description.method), call.origin().session.substr(0, 8),
+    const journal::CallOrigin origin{std::string(description.method), rpc::ShownSessionId(call.origin().session),
                                      call.origin().address, resendOf};
     try {
       entry.emplace(uploadJournal->Begin(origin, json));

@@ -222,6 +222,21 @@ TEST(OpsMetrics, ParseAsPrometheusTextAndCountersMoveByTheCallsMade) {
   EXPECT_GT(Scrape(server.http()).at("sync_database_errors_total{}"), errorsBefore);
 }
 
+TEST(OpsPages, ShowTheInstanceTagAndOnlyItAndThePrefixOfASessionId) {
+  TestServer server = OpsServer({}, [](rpc::RpcSettings& s) { s.instance = "norte-1"; });
+  HttpClient device(server.http());
+  ASSERT_EQ(device.Get(RestPath("EchoString", {"x"})).status, 200);
+  EXPECT_EQ(Scrape(server.http()).at("sync_instance_info{instancia=norte-1}"), 1);
+  const std::string page = device.Get("/status").body;
+  EXPECT_NE(page.find("<th>Instância</th><td>norte-1</td>"), std::string::npos) << page;
+  ASSERT_EQ(device.session.rfind("norte-1.", 0), 0u) << device.session;
+  EXPECT_NE(page.find(device.session.substr(0, 16)), std::string::npos);
+  EXPECT_EQ(page.find(device.session.substr(0, 17)), std::string::npos);
+
+  TestServer untagged = OpsServer();
+  EXPECT_EQ(Scrape(untagged.http()).at("sync_instance_info{instancia=}"), 1);
+}
+
 TEST(OpsPages, AnswerUnderTheRemoteMethodsAuthenticationOnTheirPathsAndNotWhenTurnedOff) {
   {
     TestServer server = OpsServer({}, [](rpc::RpcSettings& s) {

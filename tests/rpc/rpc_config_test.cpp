@@ -16,13 +16,16 @@ TEST(RpcConfig, KeepsTheDefaultsWithoutASection) {
   EXPECT_EQ(settings.databaseWaitTimeout, std::chrono::seconds(10));
   EXPECT_FALSE(settings.authRequired());
   EXPECT_FALSE(settings.tlsEnabled());
+  EXPECT_EQ(settings.instance, "");
+  EXPECT_TRUE(settings.trustedProxies.empty());
 }
 
 TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
   const std::string text =
       "[RPC]\nENDERECO=127.0.0.1\nCONTEXTO_DS=sync\nCONTEXTO_REST=api\nMAX_BYTES_REQUISICAO=2048\n"
       "MAX_BYTES_CABECALHO=4096\nTEMPO_CONEXAO_OCIOSA=30\nTEMPO_SESSAO=5\nMAX_SESSOES=7\n"
-      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nTEMPO_ESPERA_CONEXAO=0\n" +
+      "THREADS_REDE=3\nTHREADS_TRABALHO=9\nTEMPO_ENCERRAMENTO=4\nTEMPO_ESPERA_CONEXAO=0\n"
+      "INSTANCIA=app-2\nBALANCEADORES=10.0.0.5, ::FFFF:10.0.0.6,\n" +
       config::Crypt("C", "USUARIO") + "=" + config::Crypt("C", "movel") + "\n" + config::Crypt("C", "SENHA") + "=" +
       config::Crypt("C", "s3nh@") + "\nCERTIFICADO_TLS=/etc/x/cert.pem\nCHAVE_TLS=/etc/x/key.pem\n";
   rpc::RpcSettings s;
@@ -39,6 +42,8 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
   EXPECT_EQ(s.workerThreads, 9u);
   EXPECT_EQ(s.drainTimeout, std::chrono::seconds(4));
   EXPECT_EQ(s.databaseWaitTimeout, std::chrono::seconds(0));
+  EXPECT_EQ(s.instance, "app-2");
+  EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.5", "::ffff:10.0.0.6"}));
   EXPECT_EQ(s.user, "movel");
   EXPECT_EQ(s.password, "s3nh@");
   EXPECT_TRUE(s.tlsEnabled());
@@ -47,7 +52,9 @@ TEST(RpcConfig, ReadsEverySettingAndDeciphersTheCredentials) {
 TEST(RpcConfig, RefusesMalformedValuesNamingTheKey) {
   for (const char* bad :
        {"[RPC]\nMAX_SESSOES=muitas\n", "[RPC]\nMAX_SESSOES=0\n", "[RPC]\nTEMPO_SESSAO=-1\n",
-        "[RPC]\nMAX_BYTES_REQUISICAO=12abc\n", "[RPC]\nUSUARIO=XYZ\n", "[RPC]\nCERTIFICADO_TLS=/c.pem\n"}) {
+        "[RPC]\nMAX_BYTES_REQUISICAO=12abc\n", "[RPC]\nUSUARIO=XYZ\n", "[RPC]\nCERTIFICADO_TLS=/c.pem\n",
+        "[RPC]\nINSTANCIA=a.b\n", "[RPC]\nINSTANCIA=nome-longo-demais-1\n", "[RPC]\nINSTANCIA=sul 2\n",
+        "[RPC]\nBALANCEADORES=10.0.0.5,balanceador\n", "[RPC]\nBALANCEADORES=10.0.0.0/24\n"}) {
     rpc::RpcSettings s;
     try {
       rpc::ApplyRpcSection(config::IniFile::FromText(bad), s);
