@@ -12,7 +12,7 @@ PACKAGES=(
   libboost-dev libboost-system-dev rapidjson-dev libssl-dev zlib1g-dev libsqlite3-dev
   libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   fonts-liberation fonts-dejavu-core poppler-utils
-  locales wrk openssl curl
+  locales wrk openssl curl haproxy
   systemd
   chromium python3-prometheus-client
 )
