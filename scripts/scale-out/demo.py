@@ -26,6 +26,10 @@ Checks (each a line of "failures" when it does not hold; the exit status is 1 th
   exceed it by those probes only: at most 2 more);
 - a session id with an unknown tag, with a forged one and with the dead instance's tag answer 403 as
   an expired session; a TCP device through HAProxy is answered;
+- a delivery upload with a signature and a photo held inside its transaction on instance "a" (its
+  photo row waits on a lock the demo holds) when "a" is killed leaves nothing: no answer, the
+  delivery's rows as they were, no file under the names it was writing in the shared ERP folder (only
+  the hidden temporaries of its staged files);
 - docs/scale-out.md shows the HAProxy configuration and map that ran, as they are.
 """
 import argparse
@@ -253,6 +257,7 @@ class Device:
 def sample_connections(database, stop, samples):
     sql = ("SELECT count(*), count(*) FILTER (WHERE backend_start < now() - interval '1 second') "
            f"FROM pg_stat_activity WHERE datname = '{database}' AND backend_type = 'client backend' "
+           "AND application_name <> 'psql' "
            "AND pid <> pg_backend_pid()")
     while not stop.is_set():
         out = subprocess.run([str(CLUSTER), "psql", "-d", database, "-At", "-F", " ", "-c", sql],
@@ -261,6 +266,83 @@ def sample_connections(database, stop, samples):
             raw, aged = (int(v) for v in out.stdout.split())
             samples.append((raw, aged))
         time.sleep(0.05)
+
+
+class HeldUpload:
+    """A delivery upload to one instance, held inside its transaction: a session of the demo locks the
+    photo table, so the upload waits on its photo row after staging its signature and photo."""
+
+    DELIVERY = "9001"
+
+    def __init__(self, database, port, uploads):
+        self.database = database
+        self.uploads = uploads / "Logistica"
+        self.before = self.state()
+        self.files_before = self.visible_files()
+        self.locker = subprocess.Popen(
+            [str(CLUSTER), "psql", "-d", database, "-c", "BEGIN", "-c", "LOCK TABLE logistica_foto IN EXCLUSIVE MODE",
+             "-c", "SELECT pg_sleep(600)"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                      "WHERE c.relname = 'logistica_foto' AND l.mode = 'ExclusiveLock' AND l.granted")
+        self.answer = "waiting"
+        self.thread = threading.Thread(target=self.send, args=(port,), daemon=True)
+        self.thread.start()
+        self.wait_for(f"SELECT count(*) FROM pg_stat_activity WHERE datname = '{database}' "
+                      "AND wait_event_type = 'Lock' AND query NOT LIKE '%pg_sleep%'")
+        deadline = time.monotonic() + 30
+        while not self.temporaries() and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+    def wait_for(self, sql):
+        deadline = time.monotonic() + 60
+        while psql(self.database, sql) == "0":
+            if time.monotonic() > deadline:
+                raise SystemExit(f"the held upload did not reach: {sql}")
+            time.sleep(0.05)
+
+    def state(self):
+        return psql(self.database, "SELECT status || '/' || COALESCE(imagem_assinatura, '') || '/' || "
+                    f"(SELECT count(*) FROM logistica_foto WHERE cd_logistica = {self.DELIVERY}) "
+                    f"FROM logistica WHERE cd_logistica = {self.DELIVERY}")
+
+    def visible_files(self):
+        return sorted(str(p.relative_to(self.uploads)) for p in self.uploads.rglob("*")
+                      if p.is_file() and not p.name.startswith(".")) if self.uploads.exists() else []
+
+    def temporaries(self):
+        return sorted(p.name for p in self.uploads.rglob(".*.tmp-*")) if self.uploads.exists() else []
+
+    def send(self, port):
+        body = json.dumps({"type": "utLogistica.TListaLogistica", "id": 1, "fields": {"FListaLogistica": [{
+            "type": "utLogistica.TLogistica", "id": 2, "fields": {
+                "FCd_Logistica": self.DELIVERY, "FStatus": "F", "FCd_Transportadora": "1", "FCd_Retirada": "9901",
+                "FAssinatura_Romaneio": "Maria", "FAssinatura_Imagem": "YXNzaW5hdHVyYQ==",
+                "FDt_Entrega": "13/12/2026 10:00:00", "FItensLogistica": [],
+                "FLogisticaFoto": [{"type": "utLogistica.TLogisticaFoto", "id": 4, "fields": {
+                    "FFoto": "Zm90bw==", "FDt_Foto": "13/12/2026 10:00:00", "FTipo_Foto": "E"}}]}}]}})
+        try:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=600)
+            conn.request("POST", BASE + "%22SincronizarLogistica%22/", body=body)
+            reply = conn.getresponse()
+            self.answer = f"{reply.status} {reply.read()[:100]!r}"
+        except (OSError, http.client.HTTPException) as error:
+            self.answer = "no answer: " + type(error).__name__
+
+    def release(self):
+        psql(self.database, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+             f"WHERE datname = '{self.database}' AND query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()")
+        self.locker.wait(timeout=30)
+
+    def check(self, report):
+        self.thread.join(timeout=30)
+        report["held_upload"] = {"answer": self.answer, "rows_before": self.before, "rows_after": self.state(),
+                                 "temporaries_left": len(self.temporaries())}
+        if not self.answer.startswith("no answer"):
+            fail(f"the upload held on the killed instance was answered: {self.answer}")
+        if self.state() != self.before:
+            fail(f"the killed instance's upload changed delivery {self.DELIVERY}: {self.before} -> {self.state()}")
+        if self.visible_files() != self.files_before:
+            fail(f"the killed instance's upload left files: {self.files_before} -> {self.visible_files()}")
 
 
 def tcp_call(port, request):
@@ -327,6 +409,11 @@ def main():
         if not wait_http(lb_http, "/health", 30, haproxy):
             raise SystemExit(f"haproxy did not start: {(work / 'haproxy.out').read_text()}")
 
+        held = HeldUpload(database, instances[0].http, work / "uploads")
+        report["held_upload_staged"] = len(held.temporaries())
+        if not held.temporaries():
+            fail("the held upload staged no file before the kill")
+
         stop_sampling = threading.Event()
         samples = []
         sampler = threading.Thread(target=sample_connections, args=(database, stop_sampling, samples), daemon=True)
@@ -344,6 +431,7 @@ def main():
         victim = instances[0]
         victim.process.send_signal(signal.SIGKILL)
         victim.process.wait()
+        held.release()
         for t in threads:
             t.join(timeout=600)
         report["run_seconds"] = round(time.monotonic() - started, 2)
@@ -367,6 +455,8 @@ def main():
         report["tcp_device"] = "answered" if answer and "result" in answer else repr(answer)[:200]
         if not answer or "result" not in answer:
             fail(f"the TCP device through HAProxy: {answer!r}")
+
+        held.check(report)
 
         # Every call of a session on the instance its tag names.
         logs = {instance.tag: instance.log() for instance in instances}
