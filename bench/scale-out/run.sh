@@ -7,7 +7,8 @@
 # log. Prints requests/s and p50/p99 of each run with the load average around it. Needs the built
 # sync_service and rpc_session_load (a build with -DSYNC_BENCH=ON), haproxy (scripts/setup.sh), and
 # the stand-in cluster's environment (scripts/erp-cluster.sh start; source $SYNC_ERP_STATE/env).
-# KEEP_WORK=1 keeps the instances' homes and HAProxy's output.
+# KEEP_WORK=1 keeps the instances' homes and HAProxy's output. The instances ask for no login (as
+# bench/rpc), so the health check's credentials are ignored.
 #
 #   bench/scale-out/run.sh <build dir> [seconds per run, default 20]
 set -euo pipefail
@@ -69,7 +70,7 @@ for tag in a b; do wait_ok "${http_port[$tag]}" /health || { cat "$work/$tag/std
 
 lb_http=$(free_port)
 SYNC_LB_ADDRESS=127.0.0.1 SYNC_LB_HTTP_PORT=$lb_http SYNC_LB_TCP_PORT=$(free_port) \
-  SYNC_LB_MAP=$root/scripts/scale-out/instances.map \
+  SYNC_LB_MAP=$root/scripts/scale-out/instances.map SYNC_LB_HEALTH_AUTH="Basic $(printf 'x:x' | base64)" \
   SYNC_A_HTTP=127.0.0.1:${http_port[a]} SYNC_A_TCP=127.0.0.1:${tcp_port[a]} \
   SYNC_B_HTTP=127.0.0.1:${http_port[b]} SYNC_B_TCP=127.0.0.1:${tcp_port[b]} \
   haproxy -db -f "$root/scripts/scale-out/haproxy.cfg" >"$work/haproxy.out" 2>&1 &

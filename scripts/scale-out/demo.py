@@ -30,9 +30,12 @@ Checks (each a line of "failures" when it does not hold; the exit status is 1 th
   photo row waits on a lock the demo holds) when "a" is killed leaves nothing: no answer, the
   delivery's rows as they were, no file under the names it was writing in the shared ERP folder (only
   the hidden temporaries of its staged files);
+- no instance refused a login: the devices and the balancer's health check log in (the instances
+  ask for USUARIO/SENHA);
 - docs/scale-out.md shows the HAProxy configuration and map that ran, as they are.
 """
 import argparse
+import base64
 import http.client
 import json
 import os
@@ -65,6 +68,9 @@ BASE = "/datasnap/rest/TServerMethods1/"
 LISTS = [BASE + "GetJSONListaModulo/x/x/T/0/0/", BASE + "GetJSONListaProduto/13%2F12%2F2026/1/I/1/20/"]
 EXPIRED = b'{"SessionExpired":"Sess\xc3\xa3o expirada ou inexistente."}'
 RUN = uuid.uuid4().hex[:8]
+# The instances ask every caller to log in, the balancer's health check included.
+USER, PASSWORD = "movel", "senha-" + RUN
+AUTHORIZATION = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
 TAGS = ("a", "b")
 failures = []
 
@@ -91,7 +97,7 @@ def wait_http(port, path, deadline_s=60, process=None):
     while time.monotonic() < deadline:
         try:
             conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-            conn.request("GET", path)
+            conn.request("GET", path, headers={"Authorization": AUTHORIZATION})
             reply = conn.getresponse()
             reply.read()
             conn.close()
@@ -116,7 +122,8 @@ class Instance:
         text = config.read_text(encoding="utf-8")
         text = re.sub(r"(?m)^PORTA_SINCRONISMO=.*$", f"PORTA_SINCRONISMO={self.http}", text)
         text += (f"\n[SERVICO]\nPORTA_TCP={self.tcp}\n\n[RPC]\nINSTANCIA={tag}\nENDERECO=127.0.0.1\n"
-                 f"MAX_CONEXOES_BANCO={args.max_connections}\nBALANCEADORES=127.0.0.1\n")
+                 f"MAX_CONEXOES_BANCO={args.max_connections}\nBALANCEADORES=127.0.0.1\n"
+                 f"USUARIO={USER}\nSENHA={PASSWORD}\n")
         config.write_text(text, encoding="utf-8")
         self.out = open(self.home / "stdout", "wb")
         self.process = subprocess.Popen([args.server, "--home", str(self.home)], stdin=subprocess.DEVNULL,
@@ -169,7 +176,9 @@ class Device:
         self.finished = False
 
     def request(self, method, path, body=None):
-        headers = {"Pragma": "dssession=" + self.session} if self.session else {}
+        headers = {"Authorization": AUTHORIZATION}
+        if self.session:
+            headers["Pragma"] = "dssession=" + self.session
         if body is not None:
             headers["Content-Type"] = "text/plain;charset=UTF-8"
         if self.conn is None:
@@ -322,7 +331,8 @@ class HeldUpload:
                     "FFoto": "Zm90bw==", "FDt_Foto": "13/12/2026 10:00:00", "FTipo_Foto": "E"}}]}}]}})
         try:
             conn = http.client.HTTPConnection("127.0.0.1", port, timeout=600)
-            conn.request("POST", BASE + "%22SincronizarLogistica%22/", body=body)
+            conn.request("POST", BASE + "%22SincronizarLogistica%22/", body=body,
+                         headers={"Authorization": AUTHORIZATION})
             reply = conn.getresponse()
             self.answer = f"{reply.status} {reply.read()[:100]!r}"
         except (OSError, http.client.HTTPException) as error:
@@ -345,29 +355,37 @@ class HeldUpload:
             fail(f"the killed instance's upload left files: {self.files_before} -> {self.visible_files()}")
 
 
+def tcp_frame(s, request):
+    data = json.dumps(request).encode()
+    s.sendall(struct.pack(">I", len(data)) + data)
+    head = b""
+    while len(head) < 4:
+        chunk = s.recv(4 - len(head))
+        if not chunk:
+            return None
+        head += chunk
+    size = struct.unpack(">I", head)[0]
+    body = b""
+    while len(body) < size:
+        chunk = s.recv(size - len(body))
+        if not chunk:
+            return None
+        body += chunk
+    return json.loads(body)
+
+
 def tcp_call(port, request):
+    """request's answer on a new connection that logs in first."""
     with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
-        data = json.dumps(request).encode()
-        s.sendall(struct.pack(">I", len(data)) + data)
-        head = b""
-        while len(head) < 4:
-            chunk = s.recv(4 - len(head))
-            if not chunk:
-                return None
-            head += chunk
-        size = struct.unpack(">I", head)[0]
-        body = b""
-        while len(body) < size:
-            chunk = s.recv(size - len(body))
-            if not chunk:
-                return None
-            body += chunk
-        return json.loads(body)
+        if tcp_frame(s, {"auth": {"user": USER, "password": PASSWORD}}) != {"result": [True]}:
+            return None
+        return tcp_frame(s, request)
 
 
 def stranger(port, session):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-    conn.request("GET", BASE + "EchoString/x/", headers={"Pragma": "dssession=" + session})
+    conn.request("GET", BASE + "EchoString/x/", headers={"Pragma": "dssession=" + session,
+                                                         "Authorization": AUTHORIZATION})
     reply = conn.getresponse()
     body = reply.read()
     conn.close()
@@ -398,6 +416,7 @@ def main():
                 raise SystemExit(f"instance {instance.tag} did not start: {(instance.home / 'stdout').read_text()}")
         lb_http, lb_tcp = free_port(), free_port()
         env = dict(os.environ, SYNC_LB_ADDRESS="127.0.0.1", SYNC_LB_HTTP_PORT=str(lb_http),
+                   SYNC_LB_HEALTH_AUTH=AUTHORIZATION,
                    SYNC_LB_TCP_PORT=str(lb_tcp), SYNC_LB_MAP=str(SOURCE / "scripts/scale-out/instances.map"))
         for instance in instances:
             env[f"SYNC_{instance.tag.upper()}_HTTP"] = f"127.0.0.1:{instance.http}"
@@ -460,6 +479,9 @@ def main():
 
         # Every call of a session on the instance its tag names.
         logs = {instance.tag: instance.log() for instance in instances}
+        for tag, text in logs.items():
+            if "Autenticação recusada" in text:
+                fail(f"instance {tag} refused a login (the devices' or the balancer's health check)")
         misplaced = 0
         for device in devices:
             for token, session in device.logged:
