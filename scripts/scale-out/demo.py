@@ -14,6 +14,8 @@ upload, which a device never sends twice (another instance cannot know whether i
 calls made reach --kill-at of all of them, instance "a" is killed with SIGKILL.
 
 Checks (each a line of "failures" when it does not hold; the exit status is 1 then):
+- before the run, a session opened on each instance and called 20 times through the balancer, each
+  call on a new connection with the Pragma written four ways, reaches its instance every time;
 - every answer of a session carries that session's id, and every id starts with a known tag; only
   sessions of the killed instance, after the kill, are answered 403;
 - each log token answered true is in the log of the instance its session's tag names, once, and in no
@@ -178,7 +180,8 @@ class Device:
     def request(self, method, path, body=None):
         headers = {"Authorization": AUTHORIZATION}
         if self.session:
-            headers["Pragma"] = "dssession=" + self.session
+            # Half the devices spell the key as some clients do: the server and the balancer take any case.
+            headers["Pragma"] = ("DSSession=" if self.index % 2 else "dssession=") + self.session
         if body is not None:
             headers["Content-Type"] = "text/plain;charset=UTF-8"
         if self.conn is None:
@@ -382,6 +385,36 @@ def tcp_call(port, request):
         return tcp_frame(s, request)
 
 
+def affinity_probe(lb_port, instances, calls=20):
+    """A session opened directly on each instance, then called through the balancer in the spellings
+    devices use: every call must reach its instance (a call elsewhere is a 403). Run while both are up,
+    with nothing else going on, where a balancer without affinity would send many of them astray."""
+    astray = {}
+    spellings = ("dssession={}", "DSSession={}", "dssession={},dssessionexpires=1200000", "foo=1, dssession={}")
+    for instance in instances:
+        direct = http.client.HTTPConnection("127.0.0.1", instance.http, timeout=30)
+        direct.request("GET", BASE + "EchoString/x/", headers={"Authorization": AUTHORIZATION})
+        reply = direct.getresponse()
+        reply.read()
+        session = re.search(r"dssession=([^,]+)", reply.getheader("Pragma") or "").group(1)
+        direct.close()
+        if not session.startswith(instance.tag + "."):
+            fail(f"instance {instance.tag} gave the session id {session}")
+        wrong = 0
+        for n in range(calls):
+            conn = http.client.HTTPConnection("127.0.0.1", lb_port, timeout=30)
+            conn.request("GET", BASE + "EchoString/x/", headers={
+                "Authorization": AUTHORIZATION, "Pragma": spellings[n % len(spellings)].format(session)})
+            reply = conn.getresponse()
+            reply.read()
+            conn.close()
+            wrong += reply.status != 200
+        astray[instance.tag] = wrong
+        if wrong:
+            fail(f"{wrong} of {calls} calls of a session of instance {instance.tag} through the balancer went astray")
+    return astray
+
+
 def stranger(port, session):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     conn.request("GET", BASE + "EchoString/x/", headers={"Pragma": "dssession=" + session,
@@ -428,6 +461,7 @@ def main():
         if not wait_http(lb_http, "/health", 30, haproxy):
             raise SystemExit(f"haproxy did not start: {(work / 'haproxy.out').read_text()}")
 
+        report["affinity_probe_astray"] = affinity_probe(lb_http, instances)
         held = HeldUpload(database, instances[0].http, work / "uploads")
         report["held_upload_staged"] = len(held.temporaries())
         if not held.temporaries():
