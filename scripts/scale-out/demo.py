@@ -27,7 +27,9 @@ Checks (each a line of "failures" when it does not hold; the exit status is 1 th
   lived past a second (a health probe lives a few milliseconds; the raw most is reported too, and may
   exceed it by those probes only: at most 2 more);
 - a session id with an unknown tag, with a forged one and with the dead instance's tag answer 403 as
-  an expired session; a TCP device through HAProxy is answered;
+  an expired session; a TCP device through HAProxy is answered, and the 4 TCP devices connected
+  before the kill (on both instances) are answered after it, those of the dead one on a new
+  connection;
 - a delivery upload with a signature and a photo held inside its transaction on instance "a" (its
   photo row waits on a lock the demo holds) when "a" is killed leaves nothing: no answer, the
   delivery's rows as they were, no file under the names it was writing in the shared ERP folder (only
@@ -377,6 +379,37 @@ def tcp_frame(s, request):
     return json.loads(body)
 
 
+TCP_LIST = {"method": "TServerMethods1.GetJSONListaModulo", "params": ["x", "x", "T", 0, 0]}
+
+
+class TcpDevice:
+    """A device on the TCP transport through the balancer: one connection, logged in, one session."""
+
+    def __init__(self, port):
+        self.port = port
+        self.reconnected = 0
+        self.connect()
+
+    def connect(self):
+        self.socket = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+        self.logged_in = tcp_frame(self.socket, {"auth": {"user": USER, "password": PASSWORD}}) == {"result": [True]}
+
+    def call(self):
+        """True when the list is answered; a connection lost with its instance is opened again once."""
+        for attempt in range(2):
+            try:
+                answer = tcp_frame(self.socket, TCP_LIST)
+            except OSError:
+                answer = None
+            if answer is not None:
+                return self.logged_in and "result" in answer
+            self.socket.close()
+            if attempt == 0:
+                self.reconnected += 1
+                self.connect()
+        return False
+
+
 def tcp_call(port, request):
     """request's answer on a new connection that logs in first."""
     with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
@@ -467,6 +500,11 @@ def main():
         if not held.temporaries():
             fail("the held upload staged no file before the kill")
 
+        # TCP devices connected before the kill: leastconn puts them on both instances.
+        tcp_devices = [TcpDevice(lb_tcp) for _ in range(4)]
+        if not all(device.call() for device in tcp_devices):
+            fail("a TCP device through HAProxy was not answered before the kill")
+
         stop_sampling = threading.Event()
         samples = []
         sampler = threading.Thread(target=sample_connections, args=(database, stop_sampling, samples), daemon=True)
@@ -504,10 +542,17 @@ def main():
             report.setdefault("stranger_ids", {})[label] = status
             if status != 403 or body != EXPIRED:
                 fail(f"{label} ({session}): {status} {body[:100]!r}")
-        answer = tcp_call(lb_tcp, {"method": "TServerMethods1.GetJSONListaModulo", "params": ["x", "x", "T", 0, 0]})
+        answer = tcp_call(lb_tcp, TCP_LIST)
         report["tcp_device"] = "answered" if answer and "result" in answer else repr(answer)[:200]
         if not answer or "result" not in answer:
             fail(f"the TCP device through HAProxy: {answer!r}")
+        # Those on the dead instance connect again and go on.
+        report["tcp_devices_answered_after_kill"] = sum(device.call() for device in tcp_devices)
+        if report["tcp_devices_answered_after_kill"] != len(tcp_devices):
+            fail("a TCP device connected before the kill did not go on after it")
+        report["tcp_devices_reconnected"] = sum(device.reconnected for device in tcp_devices)
+        if report["tcp_devices_reconnected"] == 0:
+            fail("no TCP device was on the killed instance (leastconn put all 4 on the other)")
 
         held.check(report)
 
