@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "db/odbc_util.h"
+#include "db/statement_recorder.h"
 #include "db/translator/translator.h"
 #include "log/monthly_log.h"
 #include "metrics/counters.h"
@@ -307,6 +308,7 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   auto lock = Lock();
   Impl& d = *impl_;
   d.RequireConnected();
+  if (mode == Sql::kOracle && recording::Active()) recording::RecordStatement(sql, {});
   const std::string text = d.Text(sql, mode);
   odbc::Statement st(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/odbc_util.h"
+#include "db/statement_recorder.h"
 #include "log/monthly_log.h"
 
 namespace db {
@@ -24,6 +25,7 @@ Cursor::~Cursor() { Close(); }
 
 void Cursor::Open(std::string_view sql, Sql mode) {
   Close();
+  if (mode == Sql::kOracle && recording::Active()) recording::RecordStatement(sql, {});
   const std::string text = connection_.PrepareText(sql, mode);
   if (connection_.dialect() == Dialect::kPostgres && connection_.inTransaction()) {
     name_ = "sync_cursor_" + std::to_string(++nextCursorNumber);

@@ -6,5 +6,6 @@
 #include "db/error.h"
 #include "db/query.h"
 #include "db/sql_text.h"
+#include "db/statement_recorder.h"
 #include "db/stored_proc.h"
 #include "db/value.h"

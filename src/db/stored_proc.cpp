@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/odbc_util.h"
+#include "db/statement_recorder.h"
 #include "log/monthly_log.h"
 #include "text/ascii.h"
 
@@ -250,6 +251,7 @@ void StoredProc::Execute() {
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
   const bool pg = d.dialect == Dialect::kPostgres;
+  if (recording::Active()) recording::RecordCall(name_, params_, values_);
   std::string call = pg ? "CALL " : "{CALL ";
   call += callName_;
   call += "(";
