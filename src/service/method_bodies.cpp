@@ -19,6 +19,11 @@ namespace service {
 
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file) {
   utility::RegisterUtilityMethods(registry, home);
+  RegisterModuleMethodBodies(registry, home, file);
+}
+
+void RegisterModuleMethodBodies(rpc::Registry& registry, const std::filesystem::path& home,
+                                const config::IniFile* file) {
   orders::RegisterOrderMethods(registry);
   lists::RegisterAccessLists(registry,
                              file != nullptr ? lists::AccessListSettingsFrom(*file) : lists::AccessListSettings{});

@@ -11,6 +11,9 @@ namespace service {
 
 // Registers the bodies of every module; `file` is the configuration file (nullptr: defaults).
 void RegisterMethodBodies(rpc::Registry& registry, const std::filesystem::path& home, const config::IniFile* file);
+// The same without the utility methods (which an in-process test server registers on its own).
+void RegisterModuleMethodBodies(rpc::Registry& registry, const std::filesystem::path& home,
+                                const config::IniFile* file);
 
 // The log line that reports the published methods without a body ("" when every one has one).
 std::string MethodsWithoutBodyLine(const rpc::Registry& registry);
