@@ -8,7 +8,15 @@ using FoundationGolden = goldentest::GoldenTest;
 
 TEST_F(FoundationGolden, UtilityMethods) {
   Exec("CREATE SEQUENCE seq_golden START WITH 7");
-  ExpectGoldenCalls({Get("foundation/ProximoCodigo", "ProximoCodigo", {"SEQ_GOLDEN"})});
+  ExpectGoldenCalls({
+      Get("foundation/ProximoCodigo", "ProximoCodigo", {"SEQ_GOLDEN"}),
+      // The methods that send the ERP nothing: their files are empty.
+      Get("foundation/EchoString", "EchoString", {"eco"}),
+      Get("foundation/ReverseString", "ReverseString", {"abc"}),
+      Get("foundation/FormataFone", "FormataFone", {"1133334444", "55"}),
+      Get("foundation/MudaSQL", "MudaSQL", {"SELECT 1 FROM DUAL", "X"}),
+      Get("foundation/RemoveArquivo", "RemoveArquivo", {"Imagem_Mobile/1"}),
+  });
 }
 
 // Operator 1 is listed with a principal stock; the lists' statements do not depend on the rows.

@@ -1,5 +1,6 @@
 #include "golden_server.h"
 
+#include <ctime>
 #include <map>
 
 #include "db/statement_recorder.h"
@@ -13,10 +14,16 @@ namespace {
 
 constexpr std::string_view kClassPath = "/datasnap/rest/TServerMethods1/";
 
-// The method a target names: its first segment, without the quotes of a POST's "%22X%22".
-std::string MethodOf(std::string_view target) {
-  std::string first(target.substr(0, target.find('/')));
+// What a target calls: its first segment without the quotes of a POST's "%22X%22", and for
+// RetornaSelect the named query too ("RetornaSelect.INVENTARIO").
+std::string CalledOf(std::string_view target) {
+  const std::size_t slash = target.find('/');
+  std::string first(target.substr(0, slash));
   if (first.size() > 6 && first.starts_with("%22") && first.ends_with("%22")) first = first.substr(3, first.size() - 6);
+  if (first == "RetornaSelect" && slash != std::string_view::npos) {
+    const std::string_view rest = target.substr(slash + 1);
+    first += "." + std::string(rest.substr(0, rest.find('/')));
+  }
   return first;
 }
 
@@ -51,8 +58,8 @@ std::vector<GoldenCall> DocumentedGoldenCalls(const std::string& domain, std::st
   std::map<std::string, int> seen;
   for (const testsupport::DocumentedCall& documented : testsupport::DocumentedCalls(page)) {
     const std::string target = prefix + FixedDates(documented.target);
-    const std::string method = MethodOf(target);
-    calls.push_back({domain + "/" + method + "." + std::to_string(++seen[method]), target, documented.body, 0});
+    const std::string called = CalledOf(target);
+    calls.push_back({domain + "/" + called + "." + std::to_string(++seen[called]), target, documented.body, 0});
   }
   return calls;
 }
@@ -64,6 +71,7 @@ void GoldenTest::SetUp() {
   };
   server_ = std::make_unique<rpctest::TestServer>(options);
   client_ = std::make_unique<rpctest::HttpClient>(server_->http());
+  Exec("INSERT INTO stand_in_data_atual VALUES ('2026-12-13 10:00:00')");
 }
 
 rpctest::HttpReply GoldenTest::ExpectGoldenCall(const GoldenCall& call) {
@@ -75,6 +83,16 @@ rpctest::HttpReply GoldenTest::ExpectGoldenCall(const GoldenCall& call) {
     reply = call.body.empty() ? client_->Get(target) : client_->Request("POST", target, call.body);
     sent = recorder.Take();
   }
+  // The server's own date of today, as the list fragments splice it, read as the golden day.
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(today, sizeof today, "'%d/%m/%Y'", &local);
+  const std::string golden = "'" + std::string(kGoldenDay) + "'";
+  for (std::string& entry : sent)
+    for (std::size_t at = entry.find(today); at != std::string::npos; at = entry.find(today, at + golden.size()))
+      entry.replace(at, std::string_view(today).size(), golden);
   if (call.status != 0) EXPECT_EQ(reply.status, call.status) << call.target << ": " << reply.body;
   ExpectGolden(call.file, sent);
   return reply;

@@ -30,9 +30,14 @@ GoldenCall Get(std::string file, std::string_view method, const std::vector<std:
 std::vector<GoldenCall> PagedForms(const std::string& domain, const std::string& x, const std::string& vCd_Operador);
 // The curl calls docs/<page> shows on the demo data, in order (targets after prefix, which is
 // "" when the page's $base is the REST class's path); each named <domain>/<Method>.<n>, n counting
-// the calls of that method on the page from 1.
+// the calls of that method on the page from 1 (RetornaSelect: <domain>/RetornaSelect.<query>.<n>).
 std::vector<GoldenCall> DocumentedGoldenCalls(const std::string& domain, std::string_view page,
                                               const std::string& prefix = "");
+
+// The day every golden file is written for: the demo's day, which the docs' calls also send. The
+// stand-in's clock (SYSDATE) is set to it, and where the server itself splices today's date as
+// '<dd/mm/yyyy>' the recorded text shows this day instead of the real one.
+constexpr std::string_view kGoldenDay = "13/12/2026";
 
 class GoldenTest : public ::testing::Test {
  protected:
