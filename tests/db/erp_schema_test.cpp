@@ -146,7 +146,9 @@ TEST(ErpSchema, DemoDataLoadsUnderTheKeysBelowTheNumbering) {
                   {"seq_itens_entrada_estoque", "itens_entrada_estoque", "nreg"},
                   {"seq_numero_de_serie", "numero_de_serie", "nreg"},
                   {"seq_itens_inventario_estoque", "itens_inventario_estoque", "nreg"},
-                  {"seq_dados_cadastrais_cliente", "dados_cadastrais_cliente", "nreg"}};
+                  {"seq_dados_cadastrais_cliente", "dados_cadastrais_cliente", "nreg"},
+                  {"seq_apro_serv_orc", "apro_serv_orc", "cd_serv_apro_orc"},
+                  {"seq_hora_trab_serv_orc", "hora_trab_serv_orc", "nreg"}};
   for (const auto& n : numbered) {
     EXPECT_EQ(One(*c, std::string("SELECT (SELECT coalesce(max(") + n.key + "), 0) FROM " + n.table +
                           ") < (SELECT coalesce(last_value + increment_by, start_value) FROM pg_sequences"

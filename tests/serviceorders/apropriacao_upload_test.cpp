@@ -86,7 +86,7 @@ class ApropriacaoUpload : public ::testing::Test {
  protected:
   void SetUp() override { s_ = serviceorderstest::Start(); }
   std::string File(const std::string& relative) { return testsupport::ReadFile(s_->erpFolder / relative); }
-  Texts Apropriacoes(const std::string& where = "cd_serv_apro_orc < 100") {
+  Texts Apropriacoes(const std::string& where = "cd_serv_apro_orc > 100000") {
     return s_->Rows(
         "SELECT cd_serv_apro_orc, cd_operador, nreg, tipo, coalesce(prometido, '-'), ao_encerrado,"
         " coalesce(to_char(dt_ini_prev, 'DD/MM/YYYY HH24:MI:SS'), '-'),"
@@ -133,29 +133,31 @@ TEST_F(ApropriacaoUpload, NewAppropriationsTakeTheirCodesPlannedEndsSignaturesAn
                 .body,
             kTrue);
   // 1.5 h after each start; only a real end closes and names DTFIM_REAL.
-  EXPECT_EQ(Apropriacoes(),
-            (Texts{"1|7|2|S|N|N|10/12/2026 08:00:00|10/12/2026 09:30:00|-|Apropriacoes\\Assinatura\\AssinaturaOS_1.jpg|"
-                   "Troca 'rápida'",
-                   "2|8|2|S|N|S|11/12/2026 23:00:00|12/12/2026 00:30:00|12/12/2026 01:00:00|"
-                   "Apropriacoes\\Assinatura\\AssinaturaOS_2.jpg|-"}));
-  EXPECT_EQ(Horas(), (Texts{"1|1|10/12 08:00|10/12 09:00|A|A|-22.91|Feito", "2|1|10/12 10:00|-|A|-|-|-",
-                            "1000|100|10/12 08:00|10/12 10:00|-|-|-|Início", "1001|100|11/12 08:00|-|-|-|-|-"}));
+  EXPECT_EQ(Apropriacoes(), (Texts{"100001|7|2|S|N|N|10/12/2026 08:00:00|10/12/2026 09:30:00|-|"
+                                   "Apropriacoes\\Assinatura\\AssinaturaOS_100001.jpg|"
+                                   "Troca 'rápida'",
+                                   "100002|8|2|S|N|S|11/12/2026 23:00:00|12/12/2026 00:30:00|12/12/2026 01:00:00|"
+                                   "Apropriacoes\\Assinatura\\AssinaturaOS_100002.jpg|-"}));
+  EXPECT_EQ(Horas(),
+            (Texts{"1000|100|10/12 08:00|10/12 10:00|-|-|-|Início", "1001|100|11/12 08:00|-|-|-|-|-",
+                   "100001|100001|10/12 08:00|10/12 09:00|A|A|-22.91|Feito", "100002|100001|10/12 10:00|-|A|-|-|-"}));
   // The order's photo once per appropriation.
-  EXPECT_EQ(Fotos(), (Texts{"1|1|11/12/2026 15:00:00|Apropriacoes\\Fotos\\FotosOS_1.jpg|7|-22.90",
-                            "2|2|11/12/2026 15:00:00|Apropriacoes\\Fotos\\FotosOS_2.jpg|8|-22.90"}));
+  EXPECT_EQ(Fotos(), (Texts{"1|100001|11/12/2026 15:00:00|Apropriacoes\\Fotos\\FotosOS_1.jpg|7|-22.90",
+                            "2|100002|11/12/2026 15:00:00|Apropriacoes\\Fotos\\FotosOS_2.jpg|8|-22.90"}));
   EXPECT_EQ(s_->Files(),
-            (Texts{"Novo/Apropriacoes/Assinatura/AssinaturaOS_1.jpg", "Novo/Apropriacoes/Assinatura/AssinaturaOS_2.jpg",
-                   "Novo/Apropriacoes/Fotos/FotosOS_1.jpg", "Novo/Apropriacoes/Fotos/FotosOS_2.jpg",
-                   "Servicos/Apropriacoes/Assinatura/AssinaturaOS_100.jpg"}));
-  EXPECT_EQ(File("Novo/Apropriacoes/Assinatura/AssinaturaOS_2.jpg"), kAssinatura);
+            (Texts{"Novo/Apropriacoes/Assinatura/AssinaturaOS_100001.jpg",
+                   "Novo/Apropriacoes/Assinatura/AssinaturaOS_100002.jpg", "Novo/Apropriacoes/Fotos/FotosOS_1.jpg",
+                   "Novo/Apropriacoes/Fotos/FotosOS_2.jpg", "Servicos/Apropriacoes/Assinatura/AssinaturaOS_100.jpg"}));
+  EXPECT_EQ(File("Novo/Apropriacoes/Assinatura/AssinaturaOS_100002.jpg"), kAssinatura);
   EXPECT_EQ(File("Novo/Apropriacoes/Fotos/FotosOS_2.jpg"), "FOTO");
   constexpr const char* kFirst =
-      "Gravando assinatura da apropriação: 1 - Arquivo: C:\\ERP\\Novo\\Apropriacoes\\Assinatura\\AssinaturaOS_1.jpg";
+      "Gravando assinatura da apropriação: 100001 - Arquivo: "
+      "C:\\ERP\\Novo\\Apropriacoes\\Assinatura\\AssinaturaOS_100001.jpg";
   EXPECT_EQ(
       s_->LogFrom(kFirst),
       (Texts{kFirst, "Gravando foto da ordem: 501 - Assinatura: C:\\ERP\\Novo\\Apropriacoes\\Fotos\\FotosOS_1.jpg",
-             "Gravando assinatura da apropriação: 2 - Arquivo: "
-             "C:\\ERP\\Novo\\Apropriacoes\\Assinatura\\AssinaturaOS_2.jpg",
+             "Gravando assinatura da apropriação: 100002 - Arquivo: "
+             "C:\\ERP\\Novo\\Apropriacoes\\Assinatura\\AssinaturaOS_100002.jpg",
              "Gravando foto da ordem: 501 - Assinatura: C:\\ERP\\Novo\\Apropriacoes\\Fotos\\FotosOS_2.jpg",
              "Commit - Apropriação -2 processada com êxito !", "Processo Finalizado.",
              "----------------------------"}));
@@ -167,7 +169,7 @@ TEST_F(ApropriacaoUpload, NewAppropriationsTakeTheirCodesPlannedEndsSignaturesAn
   EXPECT_EQ(row.Get(O::FApropriado_Outro_Operador), "S");
   ASSERT_EQ(row.items(O::FOrdemServicoApropriado).size(), 1u);
   const transfer::Record& apropriado = *row.items(O::FOrdemServicoApropriado)[0];
-  EXPECT_EQ(apropriado.Get(A::FCd_Serv_Apro_Orc), "1");
+  EXPECT_EQ(apropriado.Get(A::FCd_Serv_Apro_Orc), "100001");
   EXPECT_EQ(apropriado.Get(A::FDt_Fim_Prev), "10/12/2026 09:30:00");
   EXPECT_EQ(apropriado.items(A::FOrdemServicoHora).size(), 2u);
 }
@@ -238,7 +240,8 @@ TEST_F(ApropriacaoUpload, ADatabaseErrorAfterTwoFilesLeavesNoRowAndNoFileAndName
   EXPECT_EQ(s_->Files(), filesBefore);
   EXPECT_EQ(Apropriacoes("true"), rowsBefore);
   EXPECT_EQ(Fotos(), Texts{});
-  const Texts log = s_->LogFrom("Deletando arquivo : C:\\ERP\\Servicos\\Apropriacoes\\Assinatura\\AssinaturaOS_1.jpg");
+  const Texts log =
+      s_->LogFrom("Deletando arquivo : C:\\ERP\\Servicos\\Apropriacoes\\Assinatura\\AssinaturaOS_100001.jpg");
   ASSERT_EQ(log.size(), 4u) << testing::PrintToString(log);
   EXPECT_EQ(log[1], "Deletando arquivo : C:\\ERP\\Servicos\\Apropriacoes\\Fotos\\FotosOS_1.jpg");
   EXPECT_EQ(log[2].rfind("Erro: ", 0), 0u) << log[2];

@@ -16,7 +16,7 @@ TEST(ServiceOrdersDemo, AnswersTheDocumentedCalls) {
   rpctest::ExpectDocumentedAnswers(*s->client, "serviceorders.md",
                                    {"\"FQtd_Registro\":\"4\"", "SPR-12K-0042", "Bruno Lima", "{\"result\":[true]}",
                                     "{\"result\":[true]}", "\"FNreg\":\"97712\""});
-  EXPECT_EQ(s->Files(), (Texts{"Uploads/Servicos/Apropriacoes/Assinatura/AssinaturaOS_1.jpg",
+  EXPECT_EQ(s->Files(), (Texts{"Uploads/Servicos/Apropriacoes/Assinatura/AssinaturaOS_100001.jpg",
                                "Uploads/Servicos/Apropriacoes/Assinatura/AssinaturaOS_97701.jpg",
                                "Uploads/Servicos/Apropriacoes/Fotos/FotosOS_1.jpg"}));
   // 97711's only appropriation is closed; 97712 has Bruno's new one, with its signature.
