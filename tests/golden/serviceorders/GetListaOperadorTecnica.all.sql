@@ -1,0 +1,1 @@
+ SELECT *  FROM (SELECT ROWNUM LINHA, X.* FROM (        SELECT X.*    FROM (SELECT O.CD_OPERADOR,                 O.NO_OPERADOR            FROM OPERADOR O           WHERE O.AO_MOBILE = 'S'             AND O.APRO_SERVICO = 'S'             AND O.AO_ATIVO = 'S') X  ) X  WHERE X.CD_OPERADOR IS NOT NULL) Z
