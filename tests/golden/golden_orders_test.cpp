@@ -53,6 +53,10 @@ TEST_F(OrdersGolden, UploadOfEveryDocumentType) {
       {"orders/SincronizarPedido.budget", method, orderstest::PedidoJSON({budget})},
       {"orders/SincronizarPedido.service_control", method, orderstest::PedidoJSON({control})},
   });
+  // A header the ERP refuses (client 99 does not exist): its document gets no lines, the call rolls back.
+  orderstest::Pedido refused = quotation;
+  refused.cliente = "99";
+  ExpectGoldenCall({"orders/SincronizarPedido.refused_header", method, orderstest::PedidoJSON({refused})});
 }
 
 }  // namespace
