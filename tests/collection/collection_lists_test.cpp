@@ -110,16 +110,12 @@ TEST_F(CollectionLists, EachTableListCountsAndListsItsRowsWithItsLogLines) {
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list.suffix);
-    const liststest::ListAnswer count = CallList(*s_, list.suffix, list.listClass, "T");
-    ASSERT_TRUE(count.list) << count.body;
-    EXPECT_EQ(s_->LogFrom(list.countLine), (Texts{list.countLine, list.closing, "----------------------------"}));
-    const liststest::ListAnswer all = CallList(*s_, list.suffix, list.listClass, "");
-    ASSERT_TRUE(all.list) << all.body;
-    EXPECT_EQ(Column(*all.list, list.key), list.keys);
-    EXPECT_FALSE(s_->LogFrom(list.rowLine).empty());
-    const liststest::ListAnswer page = CallList(*s_, list.suffix, list.listClass, "I", 1, 1);
-    ASSERT_TRUE(page.list) << page.body;
-    EXPECT_EQ(Column(*page.list, list.key), Texts{list.keys.front()});
+    liststest::ExpectCountListAndPages(
+        [&](const std::string& vTipo, int vInicio, int vFim) {
+          return CallList(*s_, list.suffix, list.listClass, vTipo, vInicio, vFim);
+        },
+        [&](const std::string& first) { return s_->LogFrom(first); },
+        {list.key, list.keys, list.countLine, list.rowLine, list.closing});
   }
   // The recyclable item's columns, units and flags included.
   const liststest::ListAnswer items =

@@ -36,4 +36,39 @@ std::vector<std::string> Column(const transfer::List& list, transfer::TextField 
   return values;
 }
 
+std::vector<std::string> Paged(const ListCall& call, transfer::TextField field, int total, int size) {
+  std::vector<std::string> rows;
+  for (int start = 1;; start += size) {
+    const ListAnswer page = call("I", start, start + size - 1);
+    EXPECT_EQ(page.status, 200) << "rows " << start << ": " << page.body;
+    if (start > total) {
+      EXPECT_FALSE(page.list) << "rows " << start << " past the end: " << page.body;
+      return rows;
+    }
+    if (!page.list) continue;
+    EXPECT_LE(page.list->items().size(), static_cast<std::size_t>(size)) << "rows " << start;
+    for (std::string& value : Column(*page.list, field)) rows.push_back(std::move(value));
+  }
+}
+
+void ExpectCountListAndPages(const ListCall& call,
+                             const std::function<std::vector<std::string>(const std::string&)>& logFrom,
+                             const ListForms& forms) {
+  const ListAnswer count = call("T", 0, 0);
+  ASSERT_EQ(count.status, 200) << count.body;
+  ASSERT_TRUE(count.list) << count.body;
+  if (forms.count) {
+    EXPECT_EQ(Column(*count.list, *forms.count), std::vector<std::string>{std::to_string(forms.keys.size())});
+  }
+  EXPECT_EQ(logFrom(forms.countLine),
+            (std::vector<std::string>{forms.countLine, forms.closing, "----------------------------"}));
+
+  const ListAnswer all = call("", 0, 0);
+  ASSERT_TRUE(all.list) << all.body;
+  EXPECT_EQ(Column(*all.list, forms.key), forms.keys);
+  EXPECT_FALSE(logFrom(forms.rowLine).empty()) << forms.rowLine;
+
+  EXPECT_EQ(Paged(call, forms.key, static_cast<int>(forms.keys.size()), 1), forms.keys);
+}
+
 }  // namespace liststest

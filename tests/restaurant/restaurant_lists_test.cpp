@@ -76,23 +76,12 @@ TEST_F(RestaurantLists, EachListCountsAndPagesItsRowsWithItsLogLines) {
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list.suffix);
-    liststest::ListAnswer count = CallList(*s_, list.suffix, list.listClass, "1", "T");
-    ASSERT_TRUE(count.list) << count.body;
-    EXPECT_EQ(liststest::Column(*count.list, list.count), Texts{std::to_string(list.keys.size())});
-    EXPECT_EQ(s_->LogFrom(list.countLine), (Texts{list.countLine, list.closing, "----------------------------"}));
-
-    liststest::ListAnswer all = CallList(*s_, list.suffix, list.listClass, "1", "");
-    ASSERT_TRUE(all.list) << all.body;
-    EXPECT_EQ(liststest::Column(*all.list, list.key), list.keys);
-    EXPECT_FALSE(s_->LogFrom(list.rowLine).empty());
-
-    Texts paged;
-    for (int row = 1; row <= static_cast<int>(list.keys.size()) + 1; ++row) {
-      liststest::ListAnswer page = CallList(*s_, list.suffix, list.listClass, "1", "I", row, row);
-      ASSERT_EQ(page.status, 200) << page.body;
-      if (page.list) paged.push_back(liststest::Column(*page.list, list.key).at(0));
-    }
-    EXPECT_EQ(paged, list.keys);
+    liststest::ExpectCountListAndPages(
+        [&](const std::string& vTipo, int vInicio, int vFim) {
+          return CallList(*s_, list.suffix, list.listClass, "1", vTipo, vInicio, vFim);
+        },
+        [&](const std::string& first) { return s_->LogFrom(first); },
+        {list.key, list.keys, list.countLine, list.rowLine, list.closing, list.count});
   }
 }
 

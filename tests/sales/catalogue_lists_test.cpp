@@ -194,8 +194,11 @@ TEST_F(Catalogue, CountPagesAndEmptyListsOfEachList) {
 
     // Pages of one row, then of two, give every row once and in order.
     const int total = static_cast<int>(c.keys.size());
-    EXPECT_EQ(salestest::Paged(*client_, c.suffix, c.listClass, "1", c.keyField, total, 1), c.keys);
-    EXPECT_EQ(salestest::Paged(*client_, c.suffix, c.listClass, "1", c.keyField, total, 2), c.keys);
+    const liststest::ListCall call = [&](const std::string& vTipo, int vInicio, int vFim) {
+      return CallList(*client_, c.suffix, c.listClass, "1", vTipo, vInicio, vFim);
+    };
+    EXPECT_EQ(liststest::Paged(call, c.keyField, total, 1), c.keys);
+    EXPECT_EQ(liststest::Paged(call, c.keyField, total, 2), c.keys);
     liststest::ListAnswer beyond = CallList(*client_, c.suffix, c.listClass, "1", "I", total + 1, total + 10);
     ASSERT_EQ(beyond.status, 200) << beyond.body;
     EXPECT_FALSE(beyond.list);

@@ -145,7 +145,10 @@ TEST(CancelReasons, AllReasonsByDescriptionThenCodeWithTheDateInTheOpeningLine) 
             (std::vector<std::string>{"Inicializando status cancela - Data: x'y",
                                       "Preparando para receber status de cancelamento. Total: 3",
                                       "Status de cancelamento - Processo Finalizado.", std::string(28, '-')}));
-  EXPECT_EQ(salestest::Paged(client, "StatusCancela", kList, "", TStatusCancela::FCd_Motivo, 3, 1),
+  const liststest::ListCall statusCancela = [&](const std::string& vTipo, int vInicio, int vFim) {
+    return CallList(client, "StatusCancela", kList, "", vTipo, vInicio, vFim);
+  };
+  EXPECT_EQ(liststest::Paged(statusCancela, TStatusCancela::FCd_Motivo, 3, 1),
             (std::vector<std::string>{"1", "3", "2"}));
 
   server->erp().Exec("DELETE FROM motivo_cancelamento_venda");

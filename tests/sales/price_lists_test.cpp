@@ -65,8 +65,10 @@ TEST_F(PriceTables, WhatEachOperatorMayApplyToday) {
     ASSERT_TRUE(count.list);
     EXPECT_EQ(count.list->items()[0]->Get(TTabela::FQtd_Registro), std::to_string(c.items.size()));
     const int total = static_cast<int>(c.items.size());
-    EXPECT_EQ(salestest::Paged(*client_, "Tabela_Preco", kTabelas, c.operador, TTabela::FNreg_Itens, total, 1),
-              c.items);
+    const liststest::ListCall call = [&](const std::string& vTipo, int vInicio, int vFim) {
+      return CallList(*client_, "Tabela_Preco", kTabelas, c.operador, vTipo, vInicio, vFim);
+    };
+    EXPECT_EQ(liststest::Paged(call, TTabela::FNreg_Itens, total, 1), c.items);
   }
 
   liststest::ListAnswer answer = CallList(*client_, "Tabela_Preco", kTabelas, "1", "I", 1, 1, "31/12/1999");

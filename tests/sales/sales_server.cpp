@@ -44,17 +44,4 @@ void ExpectRefusedThenServed(rpctest::HttpClient& client, const std::string& suf
   EXPECT_TRUE(served.list) << suffix;
 }
 
-std::vector<std::string> Paged(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass,
-                               const std::string& vCd_Operador, transfer::TextField field, int total, int size) {
-  std::vector<std::string> rows;
-  for (int start = 1; start <= total; start += size) {
-    liststest::ListAnswer page = CallList(client, suffix, listClass, vCd_Operador, "I", start, start + size - 1);
-    EXPECT_EQ(page.status, 200) << page.body;
-    if (!page.list) continue;
-    EXPECT_LE(page.list->items().size(), static_cast<std::size_t>(size));
-    for (const std::string& value : liststest::Column(*page.list, field)) rows.push_back(value);
-  }
-  return rows;
-}
-
 }  // namespace salestest

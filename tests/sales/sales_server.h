@@ -28,8 +28,4 @@ std::vector<std::string> LogTail(const rpctest::TestServer& server, std::size_t 
 // error, and the session's next call (operator 1, count form) is answered.
 void ExpectRefusedThenServed(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass);
 
-// Every page of `size` rows from 1 to past `total`, the rows' `field` values joined in order.
-std::vector<std::string> Paged(rpctest::HttpClient& client, const std::string& suffix, transfer::ClassId listClass,
-                               const std::string& vCd_Operador, transfer::TextField field, int total, int size);
-
 }  // namespace salestest
