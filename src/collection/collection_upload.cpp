@@ -14,12 +14,10 @@
 #include "collection/collection_methods.h"
 #include "db/query.h"
 #include "db/sql_text.h"
-#include "files/staged_files.h"
 #include "session/methods.h"
 #include "transfer/converters.h"
 #include "uploads/upload.h"
 #include "uploads/written_files.h"
-#include "utility/utility_methods.h"
 
 namespace collection {
 
@@ -142,9 +140,7 @@ class ColetaUpload final : public uploads::Upload {
     CreateFolder(folder);
     const std::string name = "Imagem_" + codigo + ".jpg";
     const std::string path = folder + name;
-    written_->Add(path);
-    context.Files().Write(paths_.ForDeviceName(folder, name),
-                          utility::DecodeFile(foto.Get(TFotoColetaConferido::FFoto)));
+    written_->Write(path, foto.Get(TFotoColetaConferido::FFoto), [&] { return paths_.ForDeviceName(folder, name); });
     context.Log("Gravando foto da coleta: " + K + " - Foto: " + root + name);
     Execute(std::string(kColetaFoto) + QuotedStr(codigo) + ", " + QuotedStr(K) + ", " +
             ToDate(foto.Get(TFotoColetaConferido::FDt_Foto)) + QuotedStr(path) + ", " + QuotedStr(item) + ")");

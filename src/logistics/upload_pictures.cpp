@@ -2,10 +2,8 @@
 #include "logistics/upload_pictures.h"
 
 #include "db/query.h"
-#include "files/staged_files.h"
 #include "session/methods.h"
 #include "transfer/record.h"
-#include "utility/utility_methods.h"
 
 namespace logistics {
 
@@ -25,14 +23,14 @@ std::string ReadLogisticsFolder(db::Query& QGeral) {
 }
 
 WrittenPictures::WrittenPictures(uploads::Context& context, const files::PathMap& paths, std::size_t groups)
-    : context_(context), paths_(paths), written_(context, groups) {}
+    : paths_(paths), written_(context, groups) {}
 
 std::string WrittenPictures::Write(std::size_t group, std::string_view folder, std::string_view name,
                                    std::string_view base64) {
   const files::LocalPath target = paths_.ForDeviceName(folder, name);
   std::string path = std::string(folder) + std::string(name);
-  written_.Add(path, group);
-  context_.Files().Write(target, utility::DecodeFile(base64));
+  written_.Write(
+      path, base64, [&] { return target; }, group);
   return path;
 }
 

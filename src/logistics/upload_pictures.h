@@ -46,7 +46,6 @@ class WrittenPictures {
   std::string Write(std::size_t group, std::string_view folder, std::string_view name, std::string_view base64);
 
  private:
-  uploads::Context& context_;
   const files::PathMap& paths_;
   uploads::WrittenFiles written_;
 };

@@ -167,13 +167,12 @@ class FotosUpload final : public uploads::Upload {
   // skipped; a file whose record failed stays in the call, as the ERP has always kept it.
   void PInsereAnexo(uploads::Context& context, const Photo& photo) {
     const std::string P = photo.Path();
-    written_->Add(P);
     const std::string line = std::string(photo.type.description) + " - " + photo.code + " |Foto: " + P;
     const auto logError = [&](std::string_view message) {
       context.Log("ERRO - Tipo: " + line + " |Erro: " + std::string(message));
     };
     try {
-      context.Files().Write(Target(photo), utility::DecodeFile(photo.foto.Get(TFotos::FFoto)));
+      written_->Write(P, photo.foto.Get(TFotos::FFoto), [&] { return Target(photo); });
     } catch (const std::exception& e) {
       logError(e.what());
       return;

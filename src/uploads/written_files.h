@@ -4,8 +4,12 @@
 // when the call fails, each name is logged "Deletando arquivo : <path>" before the error line,
 // group after group, each group in the order listed.
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "files/erp_paths.h"
 
 #include "uploads/upload.h"
 
@@ -22,7 +26,14 @@ class WrittenFiles {
   // be decoded or written is named all the same.
   void Add(std::string path, std::size_t group = 0) { groups_.at(group).push_back(std::move(path)); }
 
+  // Names `path`, then writes the Base64 picture with the call's files where `target` says. The
+  // target is asked once the name is listed, so a name refused there, text that is not Base64 or a
+  // write that fails throws with the file named all the same.
+  void Write(std::string path, std::string_view base64, const std::function<files::LocalPath()>& target,
+             std::size_t group = 0);
+
  private:
+  Context& context_;
   std::vector<std::vector<std::string>> groups_;
 };
 
