@@ -10,6 +10,7 @@
 #include "order_client.h"
 #include "orders/orders.h"
 #include "rpc/settings.h"
+#include "tests/support/fixture_readers.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ class OrderUpload : public ::testing::Test {
   std::string Q(const std::string& sql) { return Scalar(*server_, sql); }
   // The log from the opening line of the last upload on.
   std::vector<std::string> LastUploadLog() {
-    std::vector<std::string> log = LogTexts(*server_);
-    auto last = std::find(log.rbegin(), log.rend(), "Criando variáveis para receber pedido do mobile...");
-    return last == log.rend() ? std::vector<std::string>{} : std::vector<std::string>(last.base() - 1, log.end());
+    return testsupport::LogFrom(LogTexts(*server_), "Criando variáveis para receber pedido do mobile...");
   }
   std::unique_ptr<rpctest::TestServer> server_;
   std::unique_ptr<rpctest::HttpClient> client_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sales/sales_methods.h"
+#include "tests/support/fixture_readers.h"
 
 namespace salestest {
 
@@ -22,10 +23,7 @@ liststest::ListAnswer CallList(rpctest::HttpClient& client, const std::string& s
 }
 
 std::vector<std::string> LogFrom(const rpctest::TestServer& server, const std::string& first) {
-  const std::vector<std::string> log = liststest::LogTexts(server);
-  const auto found = std::find(log.rbegin(), log.rend(), first);
-  if (found == log.rend()) return {};
-  return std::vector<std::string>(found.base() - 1, log.end());
+  return testsupport::LogFrom(liststest::LogTexts(server), first);
 }
 
 std::vector<std::string> LogTail(const rpctest::TestServer& server, std::size_t count) {
