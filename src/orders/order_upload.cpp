@@ -21,6 +21,7 @@ namespace {
 namespace TPedido = transfer::TPedido;
 namespace TItensPedido = transfer::TItensPedido;
 namespace TItensPedidoServico = transfer::TItensPedidoServico;
+using uploads::Present;
 
 // What each document type names: its label, its payment statements, its surcharge table and tax kinds.
 struct DocumentType {
@@ -119,12 +120,6 @@ db::Value Total(std::string text) {
   db::Value value;
   if (!db::Value::TryNumber(text, value)) throw db::Error("'" + text + "' is not a valid floating point value");
   return value;
-}
-
-// A JSON null element of an array is an empty slot: no record to write, so the call is refused.
-const transfer::Record& Present(const transfer::Record* record) {
-  if (record == nullptr) throw std::runtime_error("Registro vazio (null) na lista do pedido.");
-  return *record;
 }
 
 db::Value Contract(const std::string& cdContrato) {

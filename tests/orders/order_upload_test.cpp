@@ -269,6 +269,7 @@ TEST_F(OrderUpload, BadInputIsRefusedAndWritesNothing) {
     const char* name;
     std::string body;
     int status;
+    const char* error = nullptr;  // the error line the log ends the call with, where the case fixes it
   } cases[] = {
       {"malformed JSON", "{\"type\":", 500},
       {"record of another class", "{\"type\":\"utCliente.TListaCliente\",\"id\":1,\"fields\":{}}", 500},
@@ -276,8 +277,9 @@ TEST_F(OrderUpload, BadInputIsRefusedAndWritesNothing) {
       {"total that is no number", PedidoJSON({badTotal}), 200},
       {"unknown document type", PedidoJSON({badType}), 200},
       {"SQL-looking code", PedidoJSON({sqlText}), 200},
-      {"null document", "{\"type\":\"utPedido.TListaPedido\",\"id\":1,\"fields\":{\"FListaPedido\":[null]}}", 200},
-      {"null line after a good document", NullLine(), 200},
+      {"null document", "{\"type\":\"utPedido.TListaPedido\",\"id\":1,\"fields\":{\"FListaPedido\":[null]}}", 200,
+       "Erro: Registro vazio (null) na lista recebida."},
+      {"null line after a good document", NullLine(), 200, "Erro: Registro vazio (null) na lista recebida."},
   };
   for (const auto& c : cases) {
     UploadAnswer answer = Upload(*client_, c.body);
@@ -285,6 +287,11 @@ TEST_F(OrderUpload, BadInputIsRefusedAndWritesNothing) {
     EXPECT_FALSE(answer.result) << c.name;
     EXPECT_EQ(Q("SELECT (SELECT count(*) FROM cotacao) + (SELECT count(*) FROM calculo_imposto)"), "0") << c.name;
     EXPECT_EQ(Q("SELECT count(*) FROM cliente"), "1") << c.name;
+    if (c.error) {
+      const std::vector<std::string> log = LastUploadLog();
+      ASSERT_GE(log.size(), 2u) << c.name;
+      EXPECT_EQ(log[log.size() - 2], c.error) << c.name;
+    }
   }
   EXPECT_TRUE(Send({Quotation()}).result) << "the session goes on";
 }
