@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   // One database connection per waiter's session, and a few for the benchmark's own sessions, so that
   // the figures measure the work rather than the wait in line for a connection of the pool.
   const std::size_t connections = static_cast<std::size_t>(devices) + 10;
-  options.settings = [connections](rpc::RpcSettings& settings) { settings.maxDatabaseConnections = connections; };
+  options.settings = [connections](rpc::RpcSettings& rpcSettings) { rpcSettings.maxDatabaseConnections = connections; };
   options.registry = [settings](rpc::Registry& registry) {
     restaurant::RegisterRestaurantMethods(registry, synclog::HomeFolder(), settings);
   };
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   std::printf(
       "group list, %d pictures of 1024x768 (%.1f MB of JPEG, %.1f MB of JSON): HTTP %.1f ms, bare decode + encode "
       "q%d %.1f ms, ratio %.2fx (target 1.2)\n",
-      kGroups, pictureBytes / 1e6, groupBytes / 1e6, groups[0], groups[1], files::kPictureQuality,
+      kGroups, pictureBytes / 1e6, groupBytes / 1e6, groups[0], files::kPictureQuality, groups[1],
       groups[0] / groups[1]);
 
   // Devices launching at a steady pace, each on its own bill and session.

@@ -47,7 +47,11 @@ TEST(GoldenFile, DiffPointsAtTheFirstDifferentCharacterAndNamesMissingOrExtraEnt
   EXPECT_NE(extra.find("entry 2 sent but not expected:\n    CALL P(0 => 1)"), std::string::npos) << extra;
   const std::string missing = GoldenDiff({"SELECT 1", "SELECT 2"}, {"SELECT 1"});
   EXPECT_NE(missing.find("entry 2 expected but not sent:\n    SELECT 2"), std::string::npos) << missing;
-  const std::string longLine = GoldenDiff({std::string(200, 'a') + "b"}, {std::string(200, 'a') + "c"});
+  // 200 a's, then b or c.
+  std::string expectedLong(201, 'a'), recordedLong(201, 'a');
+  expectedLong.back() = 'b';
+  recordedLong.back() = 'c';
+  const std::string longLine = GoldenDiff({expectedLong}, {recordedLong});
   EXPECT_NE(longLine.find("  expected: ..." + std::string(60, 'a') + "b\n"), std::string::npos) << longLine;
 }
 

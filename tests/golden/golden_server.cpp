@@ -93,7 +93,9 @@ rpctest::HttpReply GoldenTest::ExpectGoldenCall(const GoldenCall& call) {
   for (std::string& entry : sent)
     for (std::size_t at = entry.find(today); at != std::string::npos; at = entry.find(today, at + golden.size()))
       entry.replace(at, std::string_view(today).size(), golden);
-  if (call.status != 0) EXPECT_EQ(reply.status, call.status) << call.target << ": " << reply.body;
+  if (call.status != 0) {
+    EXPECT_EQ(reply.status, call.status) << call.target << ": " << reply.body;
+  }
   ExpectGolden(call.file, sent);
   return reply;
 }
