@@ -59,7 +59,9 @@ TEST_F(ErpPaths, MapsWindowsAndPosixFormsAndRefusesWhatLiesOutside) {
       EXPECT_EQ(local->path, *c.local) << c.erpPath;
     }
   }
-  EXPECT_FALSE(paths_.ToLocal(std::string("C:\\ERP\\Imagens\\a\0b.jpg", 24)));
+  // A name with a NUL inside it.
+  constexpr char kWithNul[] = "C:\\ERP\\Imagens\\a\0b.jpg";
+  EXPECT_FALSE(paths_.ToLocal(std::string(kWithNul, sizeof kWithNul - 1)));
 }
 
 TEST_F(ErpPaths, FolderParametersWithAndWithoutTrailingSeparatorJoinAlike) {

@@ -310,7 +310,9 @@ TEST(Hardening, ClientsThatDropTheirSessionsReuseTheirAddressShareAndKeepTheSess
   for (int i = 0; i < 260; ++i) {
     anonymous.session.clear();
     ASSERT_EQ(anonymous.Get(echo).status, 200) << i;
-    if (i % 50 == 0) ASSERT_EQ(device.Get(echo).status, 200) << i;
+    if (i % 50 == 0) {
+      ASSERT_EQ(device.Get(echo).status, 200) << i;
+    }
   }
   // The device's session, used now and then, outlived hundreds of sessions used once.
   EXPECT_EQ(device.Get(echo).status, 200);
