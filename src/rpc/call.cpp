@@ -13,10 +13,11 @@ bool JsonHoldsNul(std::string_view json) {
   return false;
 }
 
+// A JSON input never holds a raw NUL byte: a body is refused with one before it becomes JSON text
+// (CheckCallerJson), and the JSON writer escapes one. Only the escape is looked for.
 bool HoldsNul(const ArgValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return text->find('\0') != std::string::npos;
-  if (const auto* json = std::get_if<JsonText>(&value))
-    return json->text.find('\0') != std::string::npos || JsonHoldsNul(json->text);
+  if (const auto* json = std::get_if<JsonText>(&value)) return JsonHoldsNul(json->text);
   return false;
 }
 

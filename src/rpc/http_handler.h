@@ -9,15 +9,16 @@
 
 #include "rpc/call.h"
 #include "rpc/http_target.h"
+#include "rpc/request_body.h"
 
 namespace rpc {
 
 class RpcServer;
 struct RpcSettings;
 
-using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpRequest = boost::beast::http::request<RequestBody>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
-using HttpRequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+using HttpRequestParser = boost::beast::http::request_parser<RequestBody>;
 
 // The verb as the REST target reader takes it.
 HttpVerb VerbOf(boost::beast::http::verb verb);

@@ -1,11 +1,18 @@
 #include "text/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace text {
 
-std::size_t FindInvalidUtf8(std::string_view text) {
+namespace {
+
+// The first byte that is not part of well-formed UTF-8 (or, with rejectNul, that is NUL), or npos.
+template <bool rejectNul>
+std::size_t FindFirstRefused(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = begin + text.size();
   const auto* in = begin;
@@ -13,12 +20,15 @@ std::size_t FindInvalidUtf8(std::string_view text) {
     if (end - in >= 8) {  // ASCII runs eight bytes at a time: most text is ASCII
       std::uint64_t word;
       std::memcpy(&word, in, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
+      std::uint64_t refused = word;
+      if constexpr (rejectNul) refused |= (word - kOnes) & ~word;  // sets the high bit of a zero byte
+      if ((refused & kHighBits) == 0) {
         in += 8;
         continue;
       }
     }
     if (*in < 0x80) {
+      if (rejectNul && *in == 0) return static_cast<std::size_t>(in - begin);
       ++in;
       continue;
     }
@@ -28,6 +38,12 @@ std::size_t FindInvalidUtf8(std::string_view text) {
   }
   return std::string_view::npos;
 }
+
+}  // namespace
+
+std::size_t FindInvalidUtf8(std::string_view text) { return FindFirstRefused<false>(text); }
+
+std::size_t FindInvalidUtf8OrNul(std::string_view text) { return FindFirstRefused<true>(text); }
 
 std::string SanitizeUtf8(std::string_view text) {
   std::size_t bad = FindInvalidUtf8(text);

@@ -62,6 +62,10 @@ inline Utf8Sequence DecodeUtf8(std::string_view text, std::size_t pos) {
 // The offset of the first byte that is not part of well-formed UTF-8, or npos.
 std::size_t FindInvalidUtf8(std::string_view text);
 
+// The same, stopping at a NUL byte too (valid UTF-8, but refused wherever a NUL would cut a text
+// short); one pass over the text for both checks.
+std::size_t FindInvalidUtf8OrNul(std::string_view text);
+
 inline bool IsValidUtf8(std::string_view text) { return FindInvalidUtf8(text) == std::string_view::npos; }
 
 // The text with every byte that starts no valid sequence replaced by U+FFFD: valid UTF-8 that keeps

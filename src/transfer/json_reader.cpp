@@ -177,12 +177,12 @@ std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass) 
 }
 
 std::unique_ptr<List> ReadJSONInPlace(std::string& json, ClassId listClass) {
-  // The text is checked for UTF-8 and NUL bytes here, which is much faster than the parser's own
-  // check, and then parsed in place.
-  if (const std::size_t bad = text::FindInvalidUtf8(json); bad != std::string_view::npos)
+  // The text is checked for UTF-8 and NUL bytes here, in one pass, which is much faster than the
+  // parser's own check, and then parsed in place.
+  if (const std::size_t bad = text::FindInvalidUtf8OrNul(json); bad != std::string_view::npos) {
+    if (json[bad] == '\0') throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(bad));
     throw ReadError("transfer JSON: invalid UTF-8 at offset " + std::to_string(bad));
-  if (const auto nul = json.find('\0'); nul != std::string_view::npos)
-    throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(nul));
+  }
   constexpr unsigned flags =
       rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   rapidjson::Document document;

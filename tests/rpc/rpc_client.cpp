@@ -96,7 +96,7 @@ HttpReply ReadReply(Stream& stream, beast::flat_buffer& buffer) {
   auto& response = parser.get();
   HttpReply reply;
   reply.status = static_cast<int>(response.result_int());
-  reply.body = response.body();
+  reply.body = std::move(response.body());
   reply.keepAlive = response.keep_alive();
   for (const auto& field : response) {
     std::string name(field.name_string());
@@ -110,12 +110,14 @@ HttpReply ReadReply(Stream& stream, beast::flat_buffer& buffer) {
 
 HttpReply HttpClient::Request(const std::string& verb, const std::string& target, const std::string& body,
                               const std::map<std::string, std::string>& headers) {
-  http::request<http::string_body> req{http::string_to_verb(verb), target, 11};
+  // The body is sent from the caller's string, not copied into the request: a benchmark's upload of
+  // many megabytes measures the server, not a copy made by its client.
+  http::request<http::span_body<const char>> req{http::string_to_verb(verb), target, 11};
   req.set(http::field::host, "127.0.0.1");
   req.keep_alive(true);
   if (!session.empty()) req.set(http::field::pragma, "dssession=" + session);
   for (const auto& [name, value] : headers) req.set(name, value);
-  req.body() = body;
+  req.body() = boost::beast::span<const char>(body.data(), body.size());
   req.prepare_payload();
   Connection& c = *connection_;
   for (int attempt = 0;; ++attempt) {

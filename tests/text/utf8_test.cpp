@@ -84,6 +84,29 @@ TEST(FindInvalidUtf8, GivesTheOffsetOfTheFirstIllFormedByte) {
   }
 }
 
+TEST(FindInvalidUtf8OrNul, StopsAtTheFirstNulOrIllFormedByteWhereverItFallsInAWord) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string text;
+    std::size_t offset;
+  };
+  const std::size_t none = std::string_view::npos;
+  for (const Row& r : {
+           Row{"", none},
+           Row{"\x01\x01\x01\x01\x01\x01\x01\x01\x7F\x01", none},  // bytes next to zero are no NUL
+           Row{"São João – Ação 😀, longer than a word", none},
+           Row{"\0"s, 0},
+           Row{"abc\0efgh"s, 3},
+           Row{"abcdefg\0"s, 7},
+           Row{"\x01\x01\x01\x01\x01\x01\x01\x01\0"s, 8},
+           Row{"0123456789ab\0\xFF"s, 12},
+           Row{"01234567\xFF\0"s, 8},
+       }) {
+    EXPECT_EQ(text::FindInvalidUtf8OrNul(r.text), r.offset) << r.text;
+  }
+  EXPECT_EQ(text::FindInvalidUtf8("abc\0efgh"s), none);  // a NUL is valid UTF-8
+}
+
 TEST(SanitizeUtf8, ReplacesEachStrayByteAndKeepsEveryCharacter) {
   struct Row {
     std::string in, out;

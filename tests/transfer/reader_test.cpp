@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"id\" 2 used twice"},
         BadUpload{"NotJson", "{\"type\":", "at offset"}, BadUpload{"TrailingText", Compras("") + " x", "at offset"},
         BadUpload{"Empty", "", "at offset"},
-        BadUpload{"InvalidUtf8", Compras(Obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")), "at offset"}),
+        BadUpload{"InvalidUtf8", Compras(Obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")), "invalid UTF-8 at offset"},
+        BadUpload{"NulByte", Compras(Obj("utCompra.TCompra", 2, std::string("\"FData\":\"a\0b\"", 13))),
+                  "NUL byte at offset"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TransferReader, AnOrderUploadRootedAtAnOrderIsRefused) {
