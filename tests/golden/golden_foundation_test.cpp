@@ -16,6 +16,7 @@ TEST_F(FoundationGolden, UtilityMethods) {
       Get("foundation/FormataFone", "FormataFone", {"1133334444", "55"}),
       Get("foundation/MudaSQL", "MudaSQL", {"SELECT 1 FROM DUAL", "X"}),
       Get("foundation/RemoveArquivo", "RemoveArquivo", {"Imagem_Mobile/1"}),
+      Get("foundation/P_Gera_Log", "P_Gera_Log", {"linha do aparelho"}),
   });
 }
 
