@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <optional>
@@ -112,14 +111,9 @@ std::optional<std::filesystem::path> HomeFolder(const Switches& switches) {
   return home;
 }
 
-int RunJournal(const std::vector<std::string>& switchArguments, const std::vector<std::string>& commandArguments) {
-  Switches switches;
-  try {
-    switches = ParseSwitches(switchArguments);
-    if (switches.install || switches.uninstall || switches.version)
-      throw UsageError("journal não se combina com --install, --uninstall ou --version");
-  } catch (const UsageError& error) {
-    std::cerr << error.what() << "\n" << JournalUsageText();
+int RunJournal(const Switches& switches) {
+  if (switches.install || switches.uninstall || switches.version) {
+    std::cerr << "journal não se combina com --install, --uninstall ou --version\n" << JournalUsageText();
     return kExitUsage;
   }
   if (switches.help) {
@@ -128,15 +122,12 @@ int RunJournal(const std::vector<std::string>& switchArguments, const std::vecto
   }
   const std::optional<std::filesystem::path> home = HomeFolder(switches);
   if (!home) return static_cast<int>(StartupResult::kNoConfigFile);
-  return RunJournalCommand(*home, commandArguments, std::cout, std::cerr);
+  return RunJournalCommand(*home, {switches.command.begin() + 1, switches.command.end()}, std::cout, std::cerr);
 }
 
 }  // namespace
 
 int RunService(const std::vector<std::string>& arguments) {
-  // The administrator's journal commands: "journal" and what follows it, after the switches.
-  const auto word = std::find(arguments.begin(), arguments.end(), "journal");
-  if (word != arguments.end()) return RunJournal({arguments.begin(), word}, {word + 1, arguments.end()});
   Switches switches;
   try {
     switches = ParseSwitches(arguments);
@@ -144,6 +135,8 @@ int RunService(const std::vector<std::string>& arguments) {
     std::cerr << error.what() << "\n" << UsageText();
     return kExitUsage;
   }
+  // The administrator's journal commands: "journal" and what follows it, after the switches.
+  if (!switches.command.empty()) return RunJournal(switches);
   if (switches.help) {
     std::cout << UsageText();
     return 0;

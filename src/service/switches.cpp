@@ -40,6 +40,9 @@ Switches ParseSwitches(const std::vector<std::string>& arguments) {
       switches.home = arguments[++i];
     } else if (name.rfind("HOME=", 0) == 0 && name.size() > 5) {
       switches.home = argument.substr(argument.find('=') + 1);
+    } else if (name.empty() && argument == "journal") {
+      switches.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
     } else {
       throw UsageError("opção desconhecida: " + argument);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: INSTALL, UNINSTALL and SILENT in any case with "/", "-" or "--" before them, plus
-// --home DIR, --help and --version.
+// --home DIR, --help and --version; then, optionally, a command word ("journal") and its own arguments.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +15,8 @@ struct Switches {
   bool help = false;
   bool version = false;
   std::optional<std::string> home;
+  // The command word and every argument after it, which the command reads itself; empty without one.
+  std::vector<std::string> command;
 };
 
 class UsageError : public std::runtime_error {
@@ -22,7 +24,8 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError for an unknown switch, a missing folder after --home, or install with uninstall.
+// Throws UsageError for an unknown switch or word, a missing folder after --home, or install with
+// uninstall. A command word is looked for only where a switch may stand, never as the folder of --home.
 Switches ParseSwitches(const std::vector<std::string>& arguments);
 
 std::string UsageText();

@@ -26,6 +26,16 @@ TEST(SwitchesTest, HomeHelpAndVersion) {
   EXPECT_FALSE(ParseSwitches({}).install);
 }
 
+TEST(SwitchesTest, TheJournalWordEndsTheSwitchesButNeverAsTheFolderOfHome) {
+  const auto command = ParseSwitches({"--home", "/srv/sync", "journal", "show", "--home", "7"});
+  EXPECT_EQ(command.home, "/srv/sync");
+  EXPECT_EQ(command.command, (std::vector<std::string>{"journal", "show", "--home", "7"}));
+  const auto folder = ParseSwitches({"--home", "journal", "/silent"});
+  EXPECT_EQ(folder.home, "journal");
+  EXPECT_TRUE(folder.silent);
+  EXPECT_TRUE(folder.command.empty());
+}
+
 TEST(SwitchesTest, UnknownOrIncompleteSwitchesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--instal"}, {"install"}, {"--home"}, {"--home", ""}, {"/install", "/uninstall"}, {"--port=1"}};
