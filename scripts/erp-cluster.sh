@@ -186,17 +186,19 @@ build_template() {
   # JIT-compile small statements (a second and more per call); Oracle has no such step.
   # nls_date_format: Oracle's default for territory BRAZIL is DD/MM/RR, shown as DD/MM/YY (orafce has
   # no RR in TO_CHAR); it is what TO_CHAR(date) without a mask gives.
-  # jit off: fresh databases have no statistics, so the planner's guesses for the long multi-join
-  # statements (the dashboard's) cross the JIT thresholds, and compiling costs seconds per call on
-  # tables of a few rows.
   # random_page_cost 1.1: the stand-in's tables live in memory, as the ERP's hot tables do in its buffer
   # cache; with the disk default a key lookup looks dearer than scanning a small table, so a correlated
   # subquery (the module list's access check) scanned its table once per row where Oracle uses the key.
+  # enable_hashagg off: Oracle finds the distinct rows of a UNION by sorting them, so a UNION without
+  # ORDER BY (the order history's) answers in the order of its columns; hashed, the rows came out in an
+  # order that moved with the values (the fixtures' dates moved it from one day to the next), and so
+  # did the statements run per row.
   psql_admin -d postgres -c "ALTER ROLE $erp_user SET search_path = \"\$user\", oracle, pg_catalog, public" \
     -c "ALTER ROLE $erp_user SET orafce.timezone = '$tz'" \
     -c "ALTER ROLE $erp_user SET orafce.nls_date_format = 'DD/MM/YY'" \
     -c "ALTER ROLE $erp_user SET jit = off" \
-    -c "ALTER ROLE $erp_user SET random_page_cost = 1.1"
+    -c "ALTER ROLE $erp_user SET random_page_cost = 1.1" \
+    -c "ALTER ROLE $erp_user SET enable_hashagg = off"
   local f
   for f in $(cd "$root/erp" && ls -1 -- *.sql 2>/dev/null | LC_ALL=C sort); do
     if ! psql_erp -d "$building" -1 -f "$root/erp/$f" >"$state/load.log" 2>&1; then
