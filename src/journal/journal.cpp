@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "journal/body_codec.h"
+#include "journal/body_writer.h"
 #include "journal/in_flight.h"
 #include "journal/store.h"
 #include "log/monthly_log.h"
@@ -39,11 +40,13 @@ std::filesystem::path Journal::FileIn(const std::filesystem::path& home) { retur
 Journal::Journal(std::filesystem::path home, JournalSettings settings)
     : home_(std::move(home)), settings_(settings), inFlight_(std::make_unique<InFlight>()) {}
 
-Journal::~Journal() = default;
+// The writer drains here, while everything it reports through is still alive.
+Journal::~Journal() { writer_.reset(); }
 
 std::shared_ptr<Journal> Journal::ForServer(const std::filesystem::path& home, JournalSettings settings) {
   std::shared_ptr<Journal> journal(new Journal(home, settings));
   journal->store_ = std::make_unique<Store>(FileIn(home), settings, true);
+  journal->StartWriter();
   try {
     journal->store_->OpenNow();
   } catch (const std::exception& error) {
@@ -56,8 +59,16 @@ std::shared_ptr<Journal> Journal::ForAdministrator(const std::filesystem::path& 
   std::shared_ptr<Journal> journal(new Journal(home, settings));
   journal->store_ = std::make_unique<Store>(FileIn(home), settings, false);
   journal->store_->OpenNow();
+  journal->StartWriter();
   return journal;
 }
+
+void Journal::StartWriter() {
+  writer_ = std::make_unique<BodyWriter>(*store_, settings_.queueBytes,
+                                         [this](const std::exception& error) { Report(error); });
+}
+
+void Journal::Flush() { BodyWriter::FlushAll(); }
 
 void Journal::Report(const std::exception& error) {
   metrics::CountJournalError();
@@ -115,11 +126,23 @@ Journal::Entry Journal::Begin(const CallOrigin& origin, std::string_view body) {
   }
 
   Entry entry(this, 0, std::move(acquired.own), started);
+  row.bodyToCome = body.size() <= settings_.maxBodyBytes;
   try {
-    if (body.size() <= settings_.maxBodyBytes) row.compressedBody = Compress(body);
     entry.id_ = store_->Insert(row);
   } catch (const std::exception& error) {
     Report(error);
+  }
+  // The frame reads its text in place once Begin returns: the writer gets a copy.
+  if (entry.id_ > 0 && row.bodyToCome) {
+    try {
+      writer_->Enqueue(entry.id_, std::string(body));
+    } catch (const std::exception& error) {  // no memory for the copy: the row keeps the hash only
+      Report(error);
+      try {
+        store_->WriteBody(entry.id_, std::nullopt);
+      } catch (const std::exception&) {
+      }
+    }
   }
   return entry;
 }
@@ -142,11 +165,23 @@ void Journal::Complete(Entry& entry, Outcome outcome, std::string_view error, st
   }
 }
 
-std::vector<Row> Journal::List(const Filter& filter) { return store_->List(filter); }
-std::optional<Row> Journal::Find(std::int64_t id) { return store_->Find(id); }
-std::optional<std::string> Journal::Body(std::int64_t id) { return store_->Body(id); }
+std::vector<Row> Journal::List(const Filter& filter) {
+  Flush();
+  return store_->List(filter);
+}
+
+std::optional<Row> Journal::Find(std::int64_t id) {
+  Flush();
+  return store_->Find(id);
+}
+
+std::optional<std::string> Journal::Body(std::int64_t id) {
+  Flush();
+  return store_->Body(id);
+}
 
 std::vector<Row> Journal::Last(std::size_t count) {
+  Flush();
   try {
     Filter filter;
     filter.limit = count;

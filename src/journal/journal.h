@@ -5,6 +5,10 @@
 // was answered; an identical upload that already committed within the resend window is answered
 // from its row instead of being run again, and one still running makes the second wait for it.
 //
+// The body's hash and the row are written before the call goes on; the body itself is compressed and
+// written into its row by the journal's own writer thread, beside the call. Every reader of a journal
+// first waits until the bodies queued so far in the process are written.
+//
 // Writing the journal never fails an upload: an error is logged (at most once a minute), counted in
 // /metrics, and the upload goes on as if there were no journal. SQLite, zlib and OpenSSL stay inside
 // this module's sources.
@@ -88,6 +92,7 @@ struct CallOrigin {
 };
 
 class Store;
+class BodyWriter;
 class InFlight;
 struct Claim;
 
@@ -99,6 +104,7 @@ class Journal {
   // The administrator's access, beside a running server: throws JournalError when the file cannot
   // be opened.
   static std::shared_ptr<Journal> ForAdministrator(const std::filesystem::path& home, JournalSettings settings);
+  // Writes every body still queued first.
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
@@ -135,8 +141,14 @@ class Journal {
   // Opens the row of one call of `origin.method` with this body. When an identical call (same
   // method, same body) committed within the resend window the entry carries its answer and a
   // "replayed" row is written at once; when one is still running this waits (bounded) for its end.
-  // Throws StillRunning when the wait ran out or too many calls already wait.
+  // Throws StillRunning when the wait ran out or too many calls already wait. A body within
+  // settings().maxBodyBytes is copied and queued for the writer thread; Begin waits only when the
+  // queue is full.
   Entry Begin(const CallOrigin& origin, std::string_view body);
+
+  // Returns once every body queued in this process (by any journal) before the call is in its row.
+  // The readers below do it first.
+  void Flush();
 
   // The administrator's side.
   std::vector<Row> List(const Filter& filter);
@@ -149,6 +161,7 @@ class Journal {
  private:
   Journal(std::filesystem::path home, JournalSettings settings);
   Store* Available();
+  void StartWriter();
   void Report(const std::exception& error);
   void Complete(Entry& entry, Outcome outcome, std::string_view error, std::optional<bool> answer,
                 const std::string& outValues);
@@ -156,6 +169,7 @@ class Journal {
   const std::filesystem::path home_;
   const JournalSettings settings_;
   std::unique_ptr<Store> store_;
+  std::unique_ptr<BodyWriter> writer_;  // after store_: it writes to it until it is destroyed
   std::unique_ptr<InFlight> inFlight_;
   std::mutex reportLock_;
   std::optional<std::chrono::steady_clock::time_point> lastReport_;  // of an error in the log

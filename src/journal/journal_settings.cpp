@@ -40,6 +40,7 @@ void ApplyJournalSection(const config::IniFile& file, JournalSettings& s) {
   s.retentionDays = static_cast<int>(Number(file, "DIAS_RETENCAO", 1, 3650, s.retentionDays));
   s.maxBytes = static_cast<std::uint64_t>(Number(file, "TAMANHO_MAXIMO_MB", 1, 1 << 20, s.maxBytes >> 20)) << 20;
   s.maxBodyBytes = static_cast<std::uint64_t>(Number(file, "CORPO_MAXIMO_MB", 0, 4096, s.maxBodyBytes >> 20)) << 20;
+  s.queueBytes = static_cast<std::uint64_t>(Number(file, "FILA_CORPOS_MB", 1, 4096, s.queueBytes >> 20)) << 20;
   s.resendWindowHours = static_cast<int>(Number(file, "JANELA_REENVIO", 0, 24 * 365, s.resendWindowHours));
   s.identicalWait = std::chrono::seconds(Number(file, "ESPERA_ENVIO_IDENTICO", 1, 3600, s.identicalWait.count()));
 }

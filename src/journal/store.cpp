@@ -72,6 +72,14 @@ class Statement {
         sqlite3_bind_text64(stmt_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
   }
+  Statement& BindEmptyBlob(int index) {
+    Check(sqlite3_bind_zeroblob(stmt_, index, 0));
+    return *this;
+  }
+  Statement& BindNull(int index) {
+    Check(sqlite3_bind_null(stmt_, index));
+    return *this;
+  }
   Statement& BindBlob(int index, const std::optional<std::string>& blob) {
     Check(blob ? sqlite3_bind_blob64(stmt_, index, blob->data(), blob->size(), SQLITE_STATIC)
                : sqlite3_bind_null(stmt_, index));
@@ -189,6 +197,8 @@ void Store::Open() {
                 "UPDATE uploads SET outcome = 'interrupted', error = 'o processo terminou antes do fim do envio'"
                 " WHERE outcome = 'running'")
           .Step();
+      // Bodies that process had not written yet: only their hash is left.
+      Statement(db_, "UPDATE uploads SET body = NULL WHERE length(body) = 0").Step();
     }
     Statement total(db_, "SELECT COALESCE(SUM(space), 0) FROM uploads");
     total.Step();
@@ -221,7 +231,7 @@ sqlite3* Store::Db() {
 std::int64_t Store::Insert(const NewRow& row) {
   std::lock_guard lock(lock_);
   sqlite3* db = Db();
-  const std::uint64_t space = kRowOverhead + (row.compressedBody ? row.compressedBody->size() : 0);
+  const std::uint64_t space = kRowOverhead;
   Statement s(db,
               "INSERT INTO uploads (started_ms, ended_ms, session, address, method, body, body_bytes, sha256, outcome,"
               " answer, out_values, resend_of, space) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -231,7 +241,6 @@ std::int64_t Store::Insert(const NewRow& row) {
   s.Bind(3, std::string_view(row.origin->session))
       .Bind(4, std::string_view(row.origin->address))
       .Bind(5, std::string_view(row.origin->method))
-      .BindBlob(6, row.compressedBody)
       .Bind(7, static_cast<std::int64_t>(row.bodyBytes))
       .Bind(8, std::string_view(row.sha256))
       .Bind(9, OutcomeName(row.outcome))
@@ -239,11 +248,27 @@ std::int64_t Store::Insert(const NewRow& row) {
       .Bind(11, std::string_view(row.outValues))
       .Bind(12, row.resendOf)
       .Bind(13, static_cast<std::int64_t>(space));
+  if (row.bodyToCome)
+    s.BindEmptyBlob(6);
+  else
+    s.BindNull(6);
   s.Step();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
   storedBytes_ += space;
   if (ended) Maintain(id);
   return id;
+}
+
+void Store::WriteBody(std::int64_t id, const std::optional<std::string>& compressedBody) {
+  std::lock_guard lock(lock_);
+  sqlite3* db = Db();
+  const std::uint64_t size = compressedBody ? compressedBody->size() : 0;
+  Statement s(db, "UPDATE uploads SET body = ?, space = space + ? WHERE id = ?");
+  s.BindBlob(1, compressedBody).Bind(2, static_cast<std::int64_t>(size)).Bind(3, id);
+  s.Step();
+  if (sqlite3_changes(db) == 0) return;
+  storedBytes_ += size;
+  Maintain(id);
 }
 
 void Store::Complete(std::int64_t id, const Completion& c) {
@@ -339,6 +364,9 @@ std::optional<std::string> Store::Body(std::int64_t id) {
   s.Bind(1, id);
   if (!s.Step()) throw JournalError("envio " + std::to_string(id) + " não está no diário");
   if (s.IsNull(0)) return std::nullopt;
+  if (s.Blob(0).empty())
+    throw JournalError("envio " + std::to_string(id) +
+                       ": o servidor ainda está gravando o corpo; tente de novo em instantes");
   try {
     return Decompress(s.Blob(0), static_cast<std::size_t>(s.Int(1)));
   } catch (const std::exception& e) {

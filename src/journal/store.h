@@ -18,7 +18,7 @@ struct NewRow {
   Clock::time_point started;
   const CallOrigin* origin = nullptr;
   std::uint64_t bodyBytes = 0;
-  std::optional<std::string> compressedBody;  // none: kept as its hash only
+  bool bodyToCome = false;  // the writer thread writes the body later (WriteBody); false: hash only
   std::string sha256;
   Outcome outcome = Outcome::kRunning;
   std::optional<bool> answer;
@@ -48,6 +48,9 @@ class Store {
   void OpenNow();
 
   std::int64_t Insert(const NewRow& row);
+  // The body of a row inserted with bodyToCome, compressed; none: it stays hash only. A row removed
+  // meanwhile (the cap, the retention) is left alone.
+  void WriteBody(std::int64_t id, const std::optional<std::string>& compressedBody);
   void Complete(std::int64_t id, const Completion& completion);
   // The newest committed row of this method and body that ended at `since` or later.
   std::optional<StoredAnswer> Committed(std::string_view method, std::string_view sha256, Clock::time_point since);

@@ -330,6 +330,28 @@ TEST_F(JournalTest, RetentionAndTheSizeCapRemoveTheOldestRows) {
   EXPECT_EQ(rows.front().id, oldest + 4);
 }
 
+TEST_F(JournalTest, EveryQueuedBodyIsInTheFileOnceTheJournalIsClosedEvenOneLargerThanTheQueue) {
+  journal::JournalSettings settings;
+  settings.queueBytes = 8 << 20;
+  auto server = journal::Journal::ForServer(server_->home(), settings);
+  // Calls that begin one after the other with bodies that hardly compress, faster than the writer
+  // thread writes them; one is larger than the queue. Closing the journal writes what is queued.
+  std::vector<std::string> bodies;
+  for (const std::size_t mb : {2, 2, 12, 2, 2, 2})
+    bodies.push_back(text::Base64Encode(RandomBytes(mb << 20, static_cast<unsigned>(bodies.size()))));
+  const journal::CallOrigin origin{"SincronizarPedido", "s1", "127.0.0.1", 0};
+  for (const std::string& body : bodies)
+    server->Begin(origin, body).Finish(journal::Outcome::kFailed, "falhou", false, "{}");
+  server.reset();
+
+  const auto reader = journal::Journal::ForAdministrator(server_->home(), {});
+  std::vector<std::string> kept;
+  for (const journal::Row& row : reader->List({})) kept.push_back(reader->Body(row.id).value_or("(só o hash)"));
+  std::sort(kept.begin(), kept.end());
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(kept, bodies);
+}
+
 TEST_F(JournalTest, TheJournalFilesAreOwnerOnlyUnderUmask022) {
   const mode_t saved = ::umask(022);
   StartJournal();
