@@ -48,10 +48,18 @@ void BodyWriter::Enqueue(std::int64_t id, std::string body) {
   const std::uint64_t size = body.size();
   {
     std::unique_lock lock(lock_);
-    changed_.wait(lock, [&] { return queuedBytes_ == 0 || queuedBytes_ + size <= limit_; });
-    queue_.push_back({id, std::move(body)});
+    // In turn: a large body waiting for an empty queue is not passed by smaller ones.
+    const std::uint64_t turn = turns_++;
+    changed_.wait(lock, [&] { return turn == queued_ && (queuedBytes_ == 0 || queuedBytes_ + size <= limit_); });
+    ++queued_;  // the next turn may go, whether this one is queued or not
+    try {
+      queue_.push_back({id, std::move(body)});
+    } catch (...) {
+      ++written_;  // nothing for Flush to wait for
+      changed_.notify_all();
+      throw;
+    }
     queuedBytes_ += size;
-    ++queued_;
   }
   changed_.notify_all();
 }

@@ -25,7 +25,8 @@ class BodyWriter {
   BodyWriter(const BodyWriter&) = delete;
   BodyWriter& operator=(const BodyWriter&) = delete;
 
-  // Queues the body of row `id`; waits only while the queue has no room for it.
+  // Queues the body of row `id`; waits only while the queue has no room for it (or for a body that
+  // came earlier and waits for room).
   void Enqueue(std::int64_t id, std::string body);
   // Returns once every body queued before the call is written (or its error reported).
   void Flush();
@@ -48,7 +49,8 @@ class BodyWriter {
   std::condition_variable changed_;
   std::deque<Pending> queue_;
   std::uint64_t queuedBytes_ = 0;  // of the queue and of the body being written
-  std::uint64_t queued_ = 0;       // bodies queued since the start
+  std::uint64_t turns_ = 0;        // calls that came to Enqueue since the start
+  std::uint64_t queued_ = 0;       // bodies queued since the start (the turn being served)
   std::uint64_t written_ = 0;      // bodies written (or failed) since the start
   bool stopping_ = false;
   std::thread thread_;  // last: starts once the rest is set up
