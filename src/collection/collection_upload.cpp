@@ -35,7 +35,7 @@ const uploads::Description& ColetaDescription() {
   static const uploads::Description description{
       "SincronizarColeta", "Criando variáveis para receber conferência das coletas...",
       "Lista Coleta conferido não associada!",
-      [](std::string& json) { return transfer::JSONToColetaConferidoInPlace(json); }};
+      transfer::ClassId::TListaColetaConferido};
   return description;
 }
 
@@ -174,7 +174,7 @@ class ColetaUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterCollectionUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  session::Publish(registry, "SincronizarColeta",
+  uploads::Publish(registry, "SincronizarColeta",
                    [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
                      ColetaUpload upload(*paths);
                      return rpc::Result::Boolean(uploads::Run(module, call, ColetaDescription(), upload));

@@ -20,7 +20,7 @@ const uploads::Description& AusenciaDescription() {
   static const uploads::Description description{
       "SincronizarLogistica_Ausencia", "Criando variáveis para receber ausências das logisticas...",
       "Lista logística ausência não associada!",
-      [](std::string& json) { return transfer::JSONToLogistica_AusenciaInPlace(json); }};
+      transfer::ClassId::TListaLogistica_Ausencia};
   return description;
 }
 

@@ -26,7 +26,7 @@ namespace TLogisticaFoto = transfer::TLogisticaFoto;
 const uploads::Description& LogisticaDescription() {
   static const uploads::Description description{"SincronizarLogistica", "Criando variáveis para receber logísticas...",
                                                 "Lista logística não associada!",
-                                                [](std::string& json) { return transfer::JSONToLogisticaInPlace(json); }};
+                                                transfer::ClassId::TListaLogistica};
   return description;
 }
 

@@ -18,7 +18,7 @@ namespace TKM_Informado = transfer::TKM_Informado;
 const uploads::Description& KmDescription() {
   static const uploads::Description description{
       "SincronizarKM_Informado", "Criando variáveis para receber KM dos veículos...",
-      "Lista KM Informado não associado!", [](std::string& json) { return transfer::JSONToKM_InformadoInPlace(json); }};
+      "Lista KM Informado não associado!", transfer::ClassId::TListaKM_Informado};
   return description;
 }
 

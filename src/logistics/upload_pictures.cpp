@@ -46,7 +46,7 @@ void PictureUpload::Execute(const std::string& sql, const db::Params& params) {
 
 void PublishUpload(rpc::Registry& registry, std::string_view method, const uploads::Description& description,
                    std::shared_ptr<const files::PathMap> paths, MakeUpload make) {
-  session::Publish(registry, method,
+  uploads::Publish(registry, method,
                    [&description, paths = std::move(paths), make = std::move(make)](session::TServerMethods1& module,
                                                                                     rpc::Call& call) {
                      const std::unique_ptr<uploads::Upload> upload = make(*paths);

@@ -332,14 +332,14 @@ class PedidoUpload final : public uploads::Upload {
 const uploads::Description& PedidoDescription() {
   static const uploads::Description description{
       "SincronizarPedido", "Criando variáveis para receber pedido do mobile...", "Lista Pedido não associada!",
-      [](std::string& json) { return transfer::JSONToPedidoInPlace(json); }};
+      transfer::ClassId::TListaPedido};
   return description;
 }
 
 }  // namespace
 
 void RegisterOrderMethods(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarPedido", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarPedido", [](session::TServerMethods1& module, rpc::Call& call) {
     PedidoUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, PedidoDescription(), upload));
   });

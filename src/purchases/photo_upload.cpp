@@ -30,7 +30,7 @@ namespace TFotos = transfer::TFotos;
 const uploads::Description& FotosDescription() {
   static const uploads::Description description{"SincronizarFotos", "Criando variáveis para receber logísticas...",
                                                 "Lista Fotos não associada!",
-                                                [](std::string& json) { return transfer::JSONToFotosInPlace(json); }};
+                                                transfer::ClassId::TListaFotos};
   return description;
 }
 
@@ -241,7 +241,7 @@ class FotosUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterPhotoUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths) {
-  session::Publish(registry, "SincronizarFotos",
+  uploads::Publish(registry, "SincronizarFotos",
                    [paths = std::move(paths)](session::TServerMethods1& module, rpc::Call& call) {
                      FotosUpload upload(*paths);
                      return rpc::Result::Boolean(uploads::Run(module, call, FotosDescription(), upload));

@@ -22,7 +22,7 @@ namespace TItensCompra = transfer::TItensCompra;
 const uploads::Description& CompraDescription() {
   static const uploads::Description description{
       "SincronizarCompra", "Criando variáveis para receber solicitações de compra", "Lista compra não associada!",
-      [](std::string& json) { return transfer::JSONToCompraInPlace(json); }};
+      transfer::ClassId::TListaCompra};
   return description;
 }
 
@@ -92,7 +92,7 @@ class CompraUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterPurchaseUpload(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarCompra", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarCompra", [](session::TServerMethods1& module, rpc::Call& call) {
     CompraUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, CompraDescription(), upload));
   });

@@ -21,7 +21,7 @@ const uploads::Description& FechamentoDescription() {
   static const uploads::Description description{
       "SincronizarFechamentoRestaurante", "Criando variáveis para receber fechamentos do restaurante...",
       "Lista Fechamento Restaurante não associada!",
-      [](std::string& json) { return transfer::JSONToFechamentoRestauranteInPlace(json); }};
+      transfer::ClassId::TListaFechamentoRestaurante};
   return description;
 }
 
@@ -67,7 +67,7 @@ class FechamentoUpload final : public RestaurantUpload {
 }  // namespace
 
 void RegisterClosingUpload(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarFechamentoRestaurante", [](session::TServerMethods1& module, rpc::Call& call) {
     FechamentoUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, FechamentoDescription(), upload));
   });

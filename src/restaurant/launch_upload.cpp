@@ -25,14 +25,14 @@ constexpr std::string_view kAbertura = "Criando variáveis para receber lançame
 
 const uploads::Description& LancamentoDescription() {
   static const uploads::Description description{"SincronizarLancamento", kAbertura, "Lista Lançamento não associada!",
-                                                [](std::string& json) { return transfer::JSONToLancamentoInPlace(json); }};
+                                                transfer::ClassId::TListaLancamento};
   return description;
 }
 
 const uploads::Description& ControleClienteComandaDescription() {
   static const uploads::Description description{
       "SincronizarControleClienteComanda", kAbertura, "Lista ControleClienteComanda não associada!",
-      [](std::string& json) { return transfer::JSONToControleClienteComandaInPlace(json); }};
+      transfer::ClassId::TListaControleClienteComanda};
   return description;
 }
 
@@ -116,11 +116,11 @@ class ControleClienteComandaUpload final : public RestaurantUpload {
 }  // namespace
 
 void RegisterLaunchUploads(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarLancamento", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarLancamento", [](session::TServerMethods1& module, rpc::Call& call) {
     LancamentoUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, LancamentoDescription(), upload));
   });
-  session::Publish(
+  uploads::Publish(
       registry, "SincronizarControleClienteComanda", [](session::TServerMethods1& module, rpc::Call& call) {
         ControleClienteComandaUpload upload;
         return rpc::Result::Boolean(uploads::Run(module, call, ControleClienteComandaDescription(), upload));

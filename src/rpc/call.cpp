@@ -13,24 +13,38 @@ bool JsonHoldsNul(std::string_view json) {
   return false;
 }
 
-// A JSON input never holds a raw NUL byte: a body is refused with one before it becomes JSON text
-// (CheckCallerJson), and the JSON writer escapes one. Only the escape is looked for.
+// A checked JSON input never holds a raw NUL byte (CheckCallerJson refuses one, and the JSON writer
+// escapes one): only the escape is looked for. A body not yet checked is looked at when it is.
 bool HoldsNul(const ArgValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return text->find('\0') != std::string::npos;
-  if (const auto* json = std::get_if<JsonText>(&value)) return JsonHoldsNul(json->text);
+  if (const auto* json = std::get_if<JsonText>(&value)) return json->checked && JsonHoldsNul(json->text);
   return false;
 }
 
 }  // namespace
+
+void ThrowUnlessValid(JsonParse parsed) {
+  switch (parsed) {
+    case JsonParse::kOk:
+      return;
+    case JsonParse::kTooDeep:
+      throw CallError(TooDeepMessage());
+    case JsonParse::kInvalid:
+      break;
+  }
+  throw CallError("O corpo da requisição não é um JSON válido.");
+}
+
+CallError HoldsNulError(std::string_view argName) {
+  return CallError("Parâmetro " + std::string(argName) + " inválido: contém o caractere nulo (\\0), que não é aceito.");
+}
 
 Call::Call(const MethodSpec& method, std::vector<ArgValue> values) : method_(&method), values_(std::move(values)) {
   if (values_.size() != method.args.size()) throw std::logic_error("argument count differs from the signature");
   // A NUL ends a text at the C interfaces below (file paths, the database driver): what ran would not
   // be what was sent. Refused before the method runs.
   for (std::size_t i = 0; i < values_.size(); ++i) {
-    if (HoldsNul(values_[i]))
-      throw CallError("Parâmetro " + method.args[i].name +
-                      " inválido: contém o caractere nulo (\\0), que não é aceito.");
+    if (HoldsNul(values_[i])) throw HoldsNulError(method.args[i].name);
   }
 }
 
@@ -57,7 +71,14 @@ const T& Call::Typed(std::string_view name) const {
 const std::string& Call::Text(std::string_view name) const { return Typed<std::string>(name); }
 std::int32_t Call::Integer(std::string_view name) const { return Typed<std::int32_t>(name); }
 bool Call::Boolean(std::string_view name) const { return Typed<bool>(name); }
-const std::string& Call::Json(std::string_view name) const { return Typed<JsonText>(name).text; }
+const std::string& Call::Json(std::string_view name) const {
+  const JsonText& json = Typed<JsonText>(name);
+  if (!json.checked) {
+    ThrowUnlessValid(CheckCallerJson(json.text));
+    if (JsonHoldsNul(json.text)) throw HoldsNulError(name);
+  }
+  return json.text;
+}
 std::string Call::TakeJson(std::string_view name) {
   if (auto* json = std::get_if<JsonText>(&values_[PositionOf(name)])) return std::move(json->text);
   throw std::logic_error(method_->name + ": argument " + std::string(name) + " read with the wrong type");

@@ -30,10 +30,24 @@ class Unavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A JSON value kept as its UTF-8 text ("null" for the JSON null).
+// A JSON value kept as its UTF-8 text ("null" for the JSON null). A request's body is passed on as
+// it was sent, not yet checked (checked false): Json() checks it when it is read, and a method that
+// takes it (TakeJson) parses it itself with the same checks (transfer::ParsedJSON).
 struct JsonText {
   std::string text;
+  bool checked = true;
 };
+
+// Who checks a request body that is a method's one JSON input: the binding, before the method runs
+// (the default), or the method itself, in the parse that reads it (an upload, uploads::Run), which
+// refuses it with the same errors; the body is then passed on unchecked.
+enum class JsonBodyCheck { kBeforeCall, kByMethod };
+
+// Refuses JSON a caller sent that is not one well-formed value (kInvalid) or is nested beyond the
+// limit (kTooDeep), with the error the caller gets for its request body; returns for kOk.
+void ThrowUnlessValid(JsonParse parsed);
+// The error of an input that holds a NUL character.
+CallError HoldsNulError(std::string_view argName);
 
 // A converted argument. std::monostate stands for null (an in-process object passed remotely).
 using ArgValue = std::variant<std::monostate, std::string, std::int32_t, bool, JsonText, std::int64_t>;
@@ -78,9 +92,10 @@ class Call {
   const std::string& Text(std::string_view name) const;
   std::int32_t Integer(std::string_view name) const;
   bool Boolean(std::string_view name) const;
-  const std::string& Json(std::string_view name) const;  // "null" for a null JSON input
-  // Hands the JSON input's text over (an upload reads its list in place in the request's own buffer
-  // instead of a copy); Json(name) is empty afterwards.
+  // "null" for a null JSON input. A request body is checked here (CallError when it is not valid).
+  const std::string& Json(std::string_view name) const;
+  // Hands the JSON input's text over, checked or not (an upload parses its list in place in the
+  // request's own buffer, checking it in the same parse); Json(name) is empty afterwards.
   std::string TakeJson(std::string_view name);
   bool IsNull(std::string_view name) const;
 

@@ -66,32 +66,22 @@ CallError WrongCount(const MethodSpec& method, std::size_t expected, std::size_t
                    ", recebido " + std::to_string(received));
 }
 
-void ThrowUnlessValid(JsonParse parsed) {
-  switch (parsed) {
-    case JsonParse::kOk:
-      return;
-    case JsonParse::kTooDeep:
-      throw CallError(TooDeepMessage());
-    case JsonParse::kInvalid:
-      break;
-  }
-  throw CallError("O corpo da requisição não é um JSON válido.");
-}
-
 rapidjson::Document ParseBody(std::string_view body) {
   rapidjson::Document doc;
   ThrowUnlessValid(ParseCallerJson(doc, body));
   return doc;
 }
 
-// The body as the text of one JSON input: checked, and kept as sent apart from the white space
-// around it (an upload of many megabytes is not parsed into a document and written out again here).
-JsonText BodyAsJsonText(std::string body) {
-  ThrowUnlessValid(CheckCallerJson(body));
+// The body as the text of one JSON input, kept as sent apart from the white space around it (an upload
+// of many megabytes is not parsed into a document and written out again here). An upload checks it
+// in the one parse that reads its list.
+JsonText BodyAsJsonText(std::string body, JsonBodyCheck bodyCheck) {
+  const bool checked = bodyCheck == JsonBodyCheck::kBeforeCall;
+  if (checked) ThrowUnlessValid(CheckCallerJson(body));
   constexpr std::string_view kBlank = " \t\r\n";
   body.erase(body.find_last_not_of(kBlank) + 1);
   body.erase(0, body.find_first_not_of(kBlank));
-  return JsonText{std::move(body)};
+  return JsonText{std::move(body), checked};
 }
 
 }  // namespace
@@ -147,7 +137,8 @@ ArgValue ConvertJsonInput(const ArgSpec& arg, const rapidjson::Value& value) {
   throw BadInput(arg, "não é um parâmetro de entrada", "");
 }
 
-Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string body) {
+Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string body,
+                  JsonBodyCheck bodyCheck) {
   const std::vector<const ArgSpec*> inputs = InputsOf(method);
   std::size_t firstJson = 0;
   while (firstJson < inputs.size() && inputs[firstJson]->type != ArgType::Json) ++firstJson;
@@ -165,7 +156,7 @@ Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& path
   if (pathArgs.size() != firstJson) throw WrongCount(method, inputs.size(), pathArgs.size() + (fromBody ? 1 : 0));
   for (std::size_t i = 0; i < firstJson; ++i) values.push_back(ConvertTextInput(*inputs[i], pathArgs[i]));
   if (fromBody == 1) {
-    values.push_back(BodyAsJsonText(std::move(body)));
+    values.push_back(BodyAsJsonText(std::move(body), bodyCheck));
   } else if (fromBody > 1) {
     const rapidjson::Document doc = ParseBody(body);
     if (!doc.IsObject() || !doc.HasMember("_parameters") || !doc["_parameters"].IsArray()) {

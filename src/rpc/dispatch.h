@@ -19,9 +19,10 @@ ArgValue ConvertJsonInput(const ArgSpec& arg, const rapidjson::Value& value);
 
 // Binds the inputs of an HTTP request: inputs are taken from the path in declaration order up to the
 // first JSON-valued input; from there on they come from the body (one input: the whole body;
-// several: {"_parameters":[...]}). A single body input keeps the body's text as sent. Throws CallError
-// for a wrong count or an unconvertible input.
-Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string body);
+// several: {"_parameters":[...]}). A single body input keeps the body's text as sent, checked unless
+// the method checks it itself (bodyCheck). Throws CallError for a wrong count or an unconvertible input.
+Call BindHttpCall(const MethodSpec& method, const std::vector<std::string>& pathArgs, std::string body,
+                  JsonBodyCheck bodyCheck = JsonBodyCheck::kBeforeCall);
 
 // Binds the inputs of a TCP request: one JSON value per input, in declaration order.
 Call BindJsonCall(const MethodSpec& method, const rapidjson::Value& params);

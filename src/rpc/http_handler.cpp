@@ -251,8 +251,9 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
         context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
   }
 
-  auto bind = [method, args = std::move(target->args), body = std::move(request.body())]() mutable {
-    return BindHttpCall(*method, args, std::move(body));
+  auto bind = [method, args = std::move(target->args), body = std::move(request.body()),
+               bodyCheck = server.registry().BodyCheckOf(*method)]() mutable {
+    return BindHttpCall(*method, args, std::move(body), bodyCheck);
   };
   server.Execute(session, *method, std::move(bind), CallOptions{target->jsonStream, style},
                  [&server, session, context, complete = std::move(complete)](Reply reply) {

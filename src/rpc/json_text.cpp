@@ -47,15 +47,14 @@ struct DepthCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthCount
 }  // namespace
 
 JsonParse CheckCallerJson(const std::string& text) {
-  // A NUL byte is never part of JSON text; refused here, the parser may read the text up to its
-  // terminator.
-  if (text.find('\0') != std::string::npos) return JsonParse::kInvalid;
   rapidjson::StringStream stream(text.c_str());
   rapidjson::Reader reader;
   DepthCounter counter;
   const bool ok = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, counter).IsError();
   if (counter.tooDeep) return JsonParse::kTooDeep;
-  return ok ? JsonParse::kOk : JsonParse::kInvalid;
+  // A NUL byte is never part of JSON text. The stream reads one as the end of the text: in a string or
+  // a value it is an error, and after a complete value the parse stops short of the text's end.
+  return ok && stream.Tell() == text.size() ? JsonParse::kOk : JsonParse::kInvalid;
 }
 
 std::string TooDeepMessage() {

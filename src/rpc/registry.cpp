@@ -5,7 +5,9 @@
 namespace rpc {
 
 Registry::Registry()
-    : bodies_(Catalogue().size()), pureBodies_(Catalogue().size()), waitsForModule_(Catalogue().size()) {}
+    : bodies_(Catalogue().size()), pureBodies_(Catalogue().size()),
+      waitsForModule_(Catalogue().size()),
+      checksOwnBody_(Catalogue().size()) {}
 
 std::size_t Registry::FreeSlot(std::string_view method) const {
   const MethodSpec* published = FindMethod(method);
@@ -17,10 +19,11 @@ std::size_t Registry::FreeSlot(std::string_view method) const {
   return index;
 }
 
-void Registry::Add(std::string_view method, MethodBody body, Admission admission) {
+void Registry::Add(std::string_view method, MethodBody body, Admission admission, JsonBodyCheck bodyCheck) {
   const std::size_t index = FreeSlot(method);
   bodies_[index] = std::move(body);
   waitsForModule_[index] = admission == Admission::kWaitForModule;
+  checksOwnBody_[index] = bodyCheck == JsonBodyCheck::kByMethod;
 }
 
 void Registry::AddPure(std::string_view method, PureBody body) { pureBodies_[FreeSlot(method)] = std::move(body); }
@@ -28,6 +31,10 @@ void Registry::AddPure(std::string_view method, PureBody body) { pureBodies_[Fre
 bool Registry::Has(const MethodSpec& method) const { return IsPure(method) || bodies_[MethodIndex(method)]; }
 
 bool Registry::WaitsForModule(const MethodSpec& method) const { return waitsForModule_[MethodIndex(method)]; }
+
+JsonBodyCheck Registry::BodyCheckOf(const MethodSpec& method) const {
+  return checksOwnBody_[MethodIndex(method)] ? JsonBodyCheck::kByMethod : JsonBodyCheck::kBeforeCall;
+}
 
 bool Registry::IsPure(const MethodSpec& method) const { return static_cast<bool>(pureBodies_[MethodIndex(method)]); }
 

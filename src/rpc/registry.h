@@ -24,7 +24,8 @@ class Registry {
 
   // Registers the body of a published method; throws std::logic_error for a name that is not
   // published (exactly as the catalogue spells it) or that already has a body.
-  void Add(std::string_view method, MethodBody body, Admission admission = Admission::kNone);
+  void Add(std::string_view method, MethodBody body, Admission admission = Admission::kNone,
+           JsonBodyCheck bodyCheck = JsonBodyCheck::kBeforeCall);
   // Registers a pure body. It runs at once on the transport's thread that read the call, beside
   // the session's queued calls rather than after them, which spares the two thread hand-offs of
   // the queue.
@@ -33,6 +34,7 @@ class Registry {
   bool Has(const MethodSpec& method) const;
   bool IsPure(const MethodSpec& method) const;
   bool WaitsForModule(const MethodSpec& method) const;
+  JsonBodyCheck BodyCheckOf(const MethodSpec& method) const;
 
   // The published methods that have no body, in publication order.
   std::vector<const MethodSpec*> MethodsWithoutBody() const;
@@ -48,6 +50,7 @@ class Registry {
   std::vector<MethodBody> bodies_;  // by catalogue index
   std::vector<PureBody> pureBodies_;
   std::vector<bool> waitsForModule_;
+  std::vector<bool> checksOwnBody_;
 };
 
 }  // namespace rpc

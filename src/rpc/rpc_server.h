@@ -66,6 +66,7 @@ class RpcServer {
   std::uint16_t tcpPort() const;
 
   const RpcSettings& settings() const { return settings_; }
+  const Registry& registry() const { return registry_; }
   SessionTable& sessions() { return sessions_; }
   const SessionTable& sessions() const { return sessions_; }
   bool stopping() const { return stopping_.load(); }

@@ -285,7 +285,7 @@ int Resend(journal::Journal& journal, const std::filesystem::path& home, const S
   environment.credentials = [credentials = configuration.credentials] { return credentials; };
   environment.connectOptions = ConnectOptionsFor(configuration.settings, home);
   session::TServerMethods1 module(environment);
-  rpc::Call call = rpc::BindHttpCall(*method, {}, *body);
+  rpc::Call call = rpc::BindHttpCall(*method, {}, *body, registry.BodyCheckOf(*method));
   call.SetOrigin({"", "local"});
   std::string failure;
   {

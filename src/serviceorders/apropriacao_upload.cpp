@@ -37,7 +37,7 @@ using db::QuotedStr;
 const uploads::Description& ApropriacaoDescription() {
   static const uploads::Description description{
       "SincronizarApropriacao", "Criando variáveis para receber ordens de serviços...",
-      "Lista apropriação não associada!", [](std::string& json) { return transfer::JSONToOrdemServicoInPlace(json); }};
+      "Lista apropriação não associada!", transfer::ClassId::TListaOrdemServico};
   return description;
 }
 
@@ -270,7 +270,7 @@ class ApropriacaoUpload final : public uploads::Upload {
 
 void RegisterApropriacaoUpload(rpc::Registry& registry, std::shared_ptr<const files::PathMap> paths,
                                std::filesystem::path home) {
-  session::Publish(
+  uploads::Publish(
       registry, "SincronizarApropriacao",
       [paths = std::move(paths), home = std::move(home)](session::TServerMethods1& module, rpc::Call& call) {
         ApropriacaoUpload upload(*paths, home);

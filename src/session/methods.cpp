@@ -2,13 +2,17 @@
 
 namespace session {
 
-void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database) {
-  registry.Add(method, [body = std::move(body), database](rpc::SessionModule& module, rpc::Call& call) {
-    // Every module the server makes is a TServerMethods1 (MakeModuleFactory).
-    auto& serverMethods = static_cast<TServerMethods1&>(module);
-    if (database == Database::kUsed) serverMethods.FDConnection();
-    return body(serverMethods, call);
-  }, database == Database::kUsed ? rpc::Admission::kWaitForModule : rpc::Admission::kNone);
+void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database,
+             rpc::JsonBodyCheck bodyCheck) {
+  registry.Add(
+      method,
+      [body = std::move(body), database](rpc::SessionModule& module, rpc::Call& call) {
+        // Every module the server makes is a TServerMethods1 (MakeModuleFactory).
+        auto& serverMethods = static_cast<TServerMethods1&>(module);
+        if (database == Database::kUsed) serverMethods.FDConnection();
+        return body(serverMethods, call);
+      },
+      database == Database::kUsed ? rpc::Admission::kWaitForModule : rpc::Admission::kNone, bodyCheck);
 }
 
 void PublishPure(rpc::Registry& registry, std::string_view method, rpc::PureBody body) {

@@ -27,7 +27,10 @@ using MethodBody = std::function<rpc::Result(TServerMethods1& module, rpc::Call&
 // that uses none never takes one.
 enum class Database { kUsed, kNotUsed };
 
-void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database = Database::kUsed);
+// bodyCheck: kByMethod for a body that parses its JSON input itself with the checks the binding would
+// make (uploads::Publish); the binding then passes the request body on as sent.
+void Publish(rpc::Registry& registry, std::string_view method, MethodBody body, Database database = Database::kUsed,
+             rpc::JsonBodyCheck bodyCheck = rpc::JsonBodyCheck::kBeforeCall);
 
 // Publishes a method that is a pure function of its arguments: it sees no module, database, file
 // or log, so the transport answers it at once on its own thread, beside the session's queue.

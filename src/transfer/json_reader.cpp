@@ -1,6 +1,8 @@
 #include "transfer/json_reader.h"
 
 #include <charconv>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -176,21 +178,105 @@ std::unique_ptr<List> ReadJSON(const rapidjson::Value& json, ClassId listClass) 
   return list;
 }
 
-std::unique_ptr<List> ReadJSONInPlace(std::string& json, ClassId listClass) {
-  // The text is checked for UTF-8 and NUL bytes here, in one pass, which is much faster than the
-  // parser's own check, and then parsed in place.
-  if (const std::size_t bad = text::FindInvalidUtf8OrNul(json); bad != std::string_view::npos) {
-    if (json[bad] == '\0') throw ReadError("transfer JSON: NUL byte at offset " + std::to_string(bad));
-    throw ReadError("transfer JSON: invalid UTF-8 at offset " + std::to_string(bad));
+namespace {
+
+// Builds the document while it counts the nesting and looks for a NUL character in keys and strings,
+// which the parse has just unescaped where they stand.
+class CheckingHandler {
+ public:
+  CheckingHandler(rapidjson::Document& document, std::size_t maxDepth) : document_(document), maxDepth_(maxDepth) {}
+
+  bool tooDeep() const { return tooDeep_; }
+  bool holdsNul() const { return holdsNul_; }
+
+  bool Null() { return document_.Null(); }
+  bool Bool(bool b) { return document_.Bool(b); }
+  bool Int(int i) { return document_.Int(i); }
+  bool Uint(unsigned i) { return document_.Uint(i); }
+  bool Int64(std::int64_t i) { return document_.Int64(i); }
+  bool Uint64(std::uint64_t i) { return document_.Uint64(i); }
+  bool Double(double d) { return document_.Double(d); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+    return document_.RawNumber(text, length, copy);
   }
-  constexpr unsigned flags =
+  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    Look(text, length);
+    return document_.String(text, length, copy);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    Look(text, length);
+    return document_.Key(text, length, copy);
+  }
+  bool StartObject() { return Enter() && document_.StartObject(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth_;
+    return document_.EndObject(members);
+  }
+  bool StartArray() { return Enter() && document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth_;
+    return document_.EndArray(elements);
+  }
+
+ private:
+  bool Enter() {
+    tooDeep_ = ++depth_ > maxDepth_;
+    return !tooDeep_;
+  }
+  void Look(const char* text, rapidjson::SizeType length) {
+    if (!holdsNul_ && std::memchr(text, '\0', length) != nullptr) holdsNul_ = true;
+  }
+
+  rapidjson::Document& document_;
+  const std::size_t maxDepth_;
+  std::size_t depth_ = 0;
+  bool tooDeep_ = false;
+  bool holdsNul_ = false;
+};
+
+}  // namespace
+
+ParsedJSON::ParsedJSON(std::string& json, std::size_t maxDepth)
+    : document_(std::make_unique<rapidjson::Document>()), firstBad_(text::FindInvalidUtf8OrNul(json)) {
+  // UTF-8 and NUL bytes are looked for in one pass, much faster than the parser's own check. The parse
+  // reads a NUL byte as the end of the text: an error inside a value, and after a complete value the
+  // parse stops short of the text's end.
+  firstBadIsNul_ = firstBad_ != std::string::npos && json[firstBad_] == '\0';
+  constexpr unsigned kFlags =
       rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
-  rapidjson::Document document;
-  document.ParseInsitu<flags>(json.data());
-  if (document.HasParseError())
-    throw ReadError(std::string("transfer JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
-                    " at offset " + std::to_string(document.GetErrorOffset()));
-  return ReadJSON(static_cast<const rapidjson::Value&>(document), listClass);
+  rapidjson::InsituStringStream stream(json.data());
+  CheckingHandler handler(*document_, maxDepth);
+  rapidjson::ParseResult result;
+  auto parse = [&](rapidjson::Document&) {
+    rapidjson::Reader reader;
+    result = reader.Parse<kFlags>(stream, handler);
+    return !result.IsError();
+  };
+  document_->Populate(parse);
+  if (handler.tooDeep()) {
+    verdict_ = Verdict::kTooDeep;
+  } else if (result.IsError()) {
+    error_ = std::string(rapidjson::GetParseError_En(result.Code())) + " at offset " + std::to_string(result.Offset());
+  } else if (stream.Tell() != json.size()) {
+    error_ = "NUL byte at offset " + std::to_string(stream.Tell());
+  } else {
+    verdict_ = handler.holdsNul() ? Verdict::kHoldsNul : Verdict::kOk;
+  }
+}
+
+ParsedJSON::~ParsedJSON() = default;
+
+std::unique_ptr<List> ParsedJSON::Read(ClassId listClass) const {
+  if (firstBad_ != std::string::npos)
+    throw ReadError(std::string("transfer JSON: ") + (firstBadIsNul_ ? "NUL byte" : "invalid UTF-8") + " at offset " +
+                    std::to_string(firstBad_));
+  if (verdict_ == Verdict::kTooDeep) throw ReadError("transfer JSON: nested too deep");
+  if (verdict_ == Verdict::kInvalid) throw ReadError("transfer JSON: " + error_);
+  return ReadJSON(static_cast<const rapidjson::Value&>(*document_), listClass);
+}
+
+std::unique_ptr<List> ReadJSONInPlace(std::string& json, ClassId listClass) {
+  return ParsedJSON(json, std::numeric_limits<std::size_t>::max()).Read(listClass);
 }
 
 std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass) {

@@ -35,6 +35,35 @@ class ReadError : public std::runtime_error {
 
 inline constexpr std::size_t kMaxDepth = 64;
 
+// A list's JSON text parsed in its own buffer (overwritten: strings are unescaped where they stand),
+// with the checks a request body gets before its method reads it found in the same parse: that the
+// text is one well-formed JSON value (a NUL byte never is), its nesting of objects and arrays, and an
+// escaped NUL character ("\u0000") in a key or string. Invalid UTF-8 is noted, and refused by Read.
+class ParsedJSON {
+ public:
+  enum class Verdict { kOk, kInvalid, kTooDeep, kHoldsNul };
+
+  // Parses `json`, which must outlive this object. Nesting beyond `maxDepth` stops the parse.
+  ParsedJSON(std::string& json, std::size_t maxDepth);
+  ~ParsedJSON();
+  ParsedJSON(const ParsedJSON&) = delete;
+  ParsedJSON& operator=(const ParsedJSON&) = delete;
+
+  // kInvalid and kTooDeep come from the parse (the first found); kHoldsNul only for a well-formed text.
+  Verdict verdict() const { return verdict_; }
+  // The `listClass` list, as ReadJSON reads it (null for JSON null). Throws ReadError for a NUL byte
+  // or invalid UTF-8 (the first such byte), for a text that is not well-formed, and for what ReadJSON
+  // refuses; a NUL character in a text is the caller's to refuse.
+  std::unique_ptr<List> Read(ClassId listClass) const;
+
+ private:
+  std::unique_ptr<rapidjson::Document> document_;
+  std::size_t firstBad_;  // the offset of the first NUL byte or byte that is not UTF-8, or npos
+  bool firstBadIsNul_ = false;
+  Verdict verdict_ = Verdict::kInvalid;
+  std::string error_;  // why the text is not well-formed, for ReadError
+};
+
 // Reads the JSON text of a `listClass` list (UTF-8; invalid UTF-8 is refused).
 std::unique_ptr<List> ReadJSON(std::string_view json, ClassId listClass);
 // The same, parsing in the text's own buffer instead of a copy: the text is overwritten (strings are

@@ -13,6 +13,7 @@
 #include "metrics/counters.h"
 #include "rpc/json_text.h"
 #include "rpc/session_table.h"
+#include "transfer/json_reader.h"
 #include "transfer/schema.h"
 
 namespace uploads {
@@ -68,6 +69,15 @@ void SetOutValues(rpc::Call& call, std::string_view json) {
     const std::string name(member.name.GetString(), member.name.GetStringLength());
     if (member.value.IsInt64() && call.Has(name)) call.SetOut(name, member.value.GetInt64());
   }
+}
+
+// Refuses a request body that failed the checks made before its method runs, with the error the
+// binding of any other method's body gives.
+[[noreturn]] void RefuseBody(transfer::ParsedJSON::Verdict verdict, std::string_view input) {
+  if (verdict == transfer::ParsedJSON::Verdict::kHoldsNul) throw rpc::HoldsNulError(input);
+  rpc::ThrowUnlessValid(verdict == transfer::ParsedJSON::Verdict::kTooDeep ? rpc::JsonParse::kTooDeep
+                                                                           : rpc::JsonParse::kInvalid);
+  throw std::logic_error("a body refused without a reason");
 }
 
 // A connection whose server side is gone (killed, restarted, network): the session reconnects on
@@ -153,15 +163,18 @@ const transfer::Record& Present(const transfer::Record* record) {
 namespace {
 
 // Steps 1 to 10 of the frame; `ending` receives how the call ended for the journal.
-// `json` is the request's text: the list is read in its buffer, which is freed before the work.
-bool Frame(Context& context, const Description& description, std::string& json, Upload& upload, Ending& ending) {
+// `parsed` is the request's text parsed in its own buffer `json`: both are freed once the list is
+// read, before the work.
+bool Frame(Context& context, const Description& description, std::string& json,
+           std::unique_ptr<transfer::ParsedJSON>& parsed, Upload& upload, Ending& ending) {
   session::TServerMethods1& module = context.module();
   context.Log(description.opening);
 
   std::unique_ptr<transfer::List> list;
   try {
     upload.Prepare(context);
-    list = description.read(json);
+    list = parsed->Read(description.list);
+    parsed.reset();
     std::string().swap(json);  // the records hold what the work needs
   } catch (const std::exception& e) {
     ending = {journal::Outcome::kAborted, e.what()};
@@ -214,6 +227,10 @@ bool Frame(Context& context, const Description& description, std::string& json, 
 
 }  // namespace
 
+void Publish(rpc::Registry& registry, std::string_view method, session::MethodBody body) {
+  session::Publish(registry, method, std::move(body), session::Database::kUsed, rpc::JsonBodyCheck::kByMethod);
+}
+
 ResendScope::ResendScope(std::int64_t journalRow) : previous_(resendOf) { resendOf = journalRow; }
 ResendScope::~ResendScope() { resendOf = previous_; }
 
@@ -243,11 +260,22 @@ bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& d
     }
   }
 
+  // The checks the request's body gets before its method runs, found in the parse that reads its list.
+  auto parsed = std::make_unique<transfer::ParsedJSON>(json, text::kMaxJsonDepth);
+  if (parsed->verdict() != transfer::ParsedJSON::Verdict::kOk) {
+    try {
+      RefuseBody(parsed->verdict(), JsonInput(call.method()));
+    } catch (const rpc::CallError& refused) {
+      if (entry) entry->Finish(journal::Outcome::kFailed, refused.what(), std::nullopt, "{}");
+      throw;
+    }
+  }
+
   Context context(module);
   Ending ending;
   bool answer = false;
   try {
-    answer = Frame(context, description, json, upload, ending);
+    answer = Frame(context, description, json, parsed, upload, ending);
   } catch (const Aborted&) {
     if (entry) {
       entry->SetOperator(std::move(ending.operatorCode));

@@ -24,6 +24,7 @@
 #include "db/error.h"
 #include "files/staged_files.h"
 #include "rpc/call.h"
+#include "session/methods.h"
 #include "session/server_methods.h"
 #include "transfer/record.h"
 
@@ -40,9 +41,8 @@ struct Description {
   std::string_view method;   // "SincronizarPedido": the preparation error prefix "<method> - Erro:"
   std::string_view opening;  // the first line of the call
   std::string_view noList;   // logged when the JSON value gives no list (JSON null)
-  // JSONToXInPlace of the method's unit: the list, null for JSON null; throws on anything else. It
-  // is given the request's text, which nothing reads afterwards, to parse in place.
-  std::function<std::unique_ptr<transfer::List>(std::string& json)> read;
+  // The class of the list the JSON input holds (TListaX of the method's unit); JSON null gives none.
+  transfer::ClassId list;
 };
 
 // How the work ends: committed (then `successLine`, when not empty, is logged) or rolled back.
@@ -128,6 +128,10 @@ const transfer::Record& Present(const transfer::Record* record);
 // that is still running makes this one wait for its end (rpc::Unavailable when it does not end in
 // time).
 bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& description, Upload& upload);
+
+// Publishes an upload method, whose body runs Run: the request body reaches it as sent, and Run's parse
+// of the list makes the checks the binding makes for other methods (rpc::JsonBodyCheck::kByMethod).
+void Publish(rpc::Registry& registry, std::string_view method, session::MethodBody body);
 
 // Calls run inside its scope on this thread are the administrator's resend of a journal row: the
 // journal's new row names the old one.

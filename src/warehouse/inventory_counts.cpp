@@ -66,7 +66,7 @@ const uploads::Description& InventarioDescription() {
   static const uploads::Description description{
       "SincronizarInventario", "Criando variáveis para receber conferência de inventário...",
       "Lista inventário preenchido não associada!",
-      [](std::string& json) { return transfer::JSONToInventario_conferidoInPlace(json); }};
+      transfer::ClassId::TListaInventario_conferido};
   return description;
 }
 
@@ -92,7 +92,7 @@ class InventarioUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterInventoryUpload(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarInventario", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarInventario", [](session::TServerMethods1& module, rpc::Call& call) {
     InventarioUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, InventarioDescription(), upload));
   });

@@ -22,7 +22,7 @@ const uploads::Description& EspelhoDescription() {
   static const uploads::Description description{
       "SincronizarEspelho", "Criando variáveis para receber conferência das entradas de estoque...",
       "Lista Espelho Entrada não associada!",
-      [](std::string& json) { return transfer::JSONToEspelho_PreenchidoInPlace(json); }};
+      transfer::ClassId::TListaEspelho_Preenchido};
   return description;
 }
 
@@ -106,7 +106,7 @@ class EspelhoUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterReceiptUpload(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarEspelho", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarEspelho", [](session::TServerMethods1& module, rpc::Call& call) {
     EspelhoUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, EspelhoDescription(), upload));
   });

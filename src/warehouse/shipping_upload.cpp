@@ -27,7 +27,7 @@ const uploads::Description& ConfSaidaDescription() {
   static const uploads::Description description{
       "SincronizarCotacao_new", "Criando variáveis para receber conferência dos números de série...",
       "Lista conferência do número de série não associada!",
-      [](std::string& json) { return transfer::JSONToSincronizaConfSaidaInPlace(json); }};
+      transfer::ClassId::TListaSincronizaConfSaida};
   return description;
 }
 
@@ -160,7 +160,7 @@ class ConfSaidaUpload final : public uploads::Upload {
 }  // namespace
 
 void RegisterShippingUpload(rpc::Registry& registry) {
-  session::Publish(registry, "SincronizarCotacao_new", [](session::TServerMethods1& module, rpc::Call& call) {
+  uploads::Publish(registry, "SincronizarCotacao_new", [](session::TServerMethods1& module, rpc::Call& call) {
     ConfSaidaUpload upload;
     return rpc::Result::Boolean(uploads::Run(module, call, ConfSaidaDescription(), upload));
   });

@@ -114,6 +114,15 @@ TEST(HttpBinding, KeepsABodyInputAsSentOnceChecked) {
   EXPECT_EQ(refusal(R"({"a":1} {"b":2})"), invalid);
   EXPECT_EQ(refusal(R"({"a":"unterminated})"), invalid);
   EXPECT_EQ(refusal(R"({"a":[1,2})"), invalid);
+  // A raw NUL byte: after a complete value, inside a string, alone.
+  EXPECT_EQ(refusal(std::string("{\"a\":1}\0{\"b\":2}", 15)), invalid);
+  EXPECT_EQ(refusal(std::string("{\"a\":1} \0", 9)), invalid);
+  EXPECT_EQ(refusal(std::string("{\"a\":\"x\0y\"}", 11)), invalid);
+  EXPECT_EQ(refusal(std::string(1, '\0')), invalid);
+  // A method that checks its body itself gets it as sent; read as a checked input, it is refused.
+  const rpc::Call unchecked =
+      rpc::BindHttpCall(Method("SincronizarPedido"), {}, R"({"a":"x\u0000"})", rpc::JsonBodyCheck::kByMethod);
+  EXPECT_THROW(unchecked.Json("JSONPedido"), CallError);
   EXPECT_EQ(refusal(std::string(text::kMaxJsonDepth + 1, '[') + std::string(text::kMaxJsonDepth + 1, ']')), rpc::TooDeepMessage());
   EXPECT_EQ(refusal(std::string(text::kMaxJsonDepth, '[') + std::string(text::kMaxJsonDepth, ']')), "accepted");
 }

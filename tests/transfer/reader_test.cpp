@@ -6,6 +6,7 @@
 #include <string>
 
 #include "transfer/converters.h"
+#include "transfer/json_reader.h"
 
 namespace {
 
@@ -172,6 +173,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadUpload{"NulByte", Compras(Obj("utCompra.TCompra", 2, std::string("\"FData\":\"a\0b\"", 13))),
                   "NUL byte at offset"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// What a request body's checks find in the parse that reads its list, and what is left to Read.
+TEST(TransferReader, ParsedJSONGivesTheRequestChecksVerdict) {
+  using Verdict = ParsedJSON::Verdict;
+  const std::string list = Compras(Obj("utCompra.TCompra", 2, R"("FData":"d")"));
+  const struct {
+    const char* name;
+    std::string json;
+    Verdict verdict;
+  } cases[] = {
+      {"well-formed", list, Verdict::kOk},
+      {"not JSON", "{\"type\":", Verdict::kInvalid},
+      {"two values", list + " " + list, Verdict::kInvalid},
+      {"a NUL byte after the value", list + std::string(1, '\0') + "{}", Verdict::kInvalid},
+      {"a NUL byte in a string", Compras(Obj("utCompra.TCompra", 2, std::string("\"FData\":\"a\0b\"", 13))),
+       Verdict::kInvalid},
+      {"nested too deep", std::string(9, '[') + std::string(9, ']'), Verdict::kTooDeep},
+      {"deep, within the limit", std::string(8, '[') + std::string(8, ']'), Verdict::kOk},
+      {"an escaped NUL in a string", Compras(Obj("utCompra.TCompra", 2, R"("FData":"a\u0000b")")), Verdict::kHoldsNul},
+      {"an escaped NUL in a key", Compras(Obj("utCompra.TCompra", 2, R"("F\u0000":"a")")), Verdict::kHoldsNul},
+      {"a backslash before u0000", Compras(Obj("utCompra.TCompra", 2, R"("FData":"a\\u0000")")), Verdict::kOk},
+      // Not the checks' to refuse: Read refuses it, as it always has.
+      {"invalid UTF-8", Compras(Obj("utCompra.TCompra", 2, "\"FData\":\"\xC3\x28\"")), Verdict::kOk},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.json;
+    const ParsedJSON parsed(text, 8);
+    EXPECT_EQ(parsed.verdict(), c.verdict) << c.name;
+  }
+  std::string text = list;
+  ASSERT_EQ(ParsedJSON(text, 8).Read(ClassId::TListaCompra)->items()[0]->Get(TCompra::FData), "d");
+  std::string invalid = cases[10].json;
+  EXPECT_THROW(ParsedJSON(invalid, 8).Read(ClassId::TListaCompra), ReadError);
+}
 
 TEST(TransferReader, AnOrderUploadRootedAtAnOrderIsRefused) {
   const std::string order = Obj("utPedido.TPedido", 1, R"("FCd_Venda":"1","FItensPedido":[])");

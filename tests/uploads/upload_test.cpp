@@ -4,11 +4,14 @@
 // the file appears only when the call commits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
 
 #include "db/query.h"
+#include "journal/journal.h"
+#include "text/json_depth.h"
 #include "list_client.h"
 #include "rpc_client.h"
 #include "session/methods.h"
@@ -76,13 +79,28 @@ class UploadMechanism : public ::testing::Test {
                           std::filesystem::canonical(folder_.path()));
         static const uploads::Description description{
             "SincronizarColeta", "Abrindo o teste...", "Lista Teste não associada!",
-            [](std::string_view text) { return transfer::JSONToPedido(text); }};
+            transfer::ClassId::TListaPedido};
+        return rpc::Result::Boolean(uploads::Run(module, call, description, upload));
+      });
+      // The same upload published as the uploads are: its body is checked by the parse of its list.
+      uploads::Publish(registry, "SincronizarCompra", [this](session::TServerMethods1& module, rpc::Call& call) {
+        TestUpload upload(counts_, false, std::filesystem::canonical(folder_.path()));
+        static const uploads::Description description{"SincronizarCompra", "Abrindo o teste...",
+                                                      "Lista Teste não associada!", transfer::ClassId::TListaPedido};
         return rpc::Result::Boolean(uploads::Run(module, call, description, upload));
       });
     };
     server_ = std::make_unique<rpctest::TestServer>(options);
     server_->erp().Exec("CREATE TABLE teste_upload (valor numeric NOT NULL CHECK (valor > 0))");
     client_ = std::make_unique<rpctest::HttpClient>(server_->http());
+  }
+
+  static std::string Lista(const std::string& valor, const std::string& observacao) {
+    transfer::List lista(transfer::ClassId::TListaPedido);
+    transfer::Record& r = lista.Add();
+    r.Set(TPedido::FCd_Cliente, valor);
+    r.Set(TPedido::FObservacao, observacao);
+    return transfer::ToJSON(&lista);
   }
 
   rpctest::HttpReply Send(std::initializer_list<std::pair<const char*, const char*>> records,
@@ -192,6 +210,52 @@ TEST_F(UploadMechanism, HooksRunOnceByHowTheCallEnds) {
     EXPECT_EQ(*(found - 1), "Antes da linha de erro") << error;
   }
   EXPECT_NE(std::find(log.begin(), log.end(), "Lista Teste não associada!"), log.end());
+}
+
+// An upload's request body gets the checks every method's body gets at binding, in the one parse that
+// reads its list: the same answer, before the upload writes a log line or opens its transaction. The
+// journal keeps the refused call with its error.
+TEST_F(UploadMechanism, ABodyRefusedByTheRequestChecksRunsNothing) {
+  journal::SetProcessJournal(journal::Journal::ForServer(server_->home(), {}));
+  const struct {
+    const char* name;
+    std::string body;
+    const char* error;
+  } cases[] = {
+      {"not JSON", R"({"type":)", "não é um JSON válido"},
+      {"a NUL byte after the list", Lista("9", "") + std::string(1, '\0') + "{}", "não é um JSON válido"},
+      {"nested too deep", std::string(text::kMaxJsonDepth + 1, '[') + std::string(text::kMaxJsonDepth + 1, ']'),
+       "JSON aninhado além do limite"},
+      {"an escaped NUL", Lista("9", std::string("a\0b", 3)), "contém o caractere nulo"},
+  };
+  const auto openings = [&] {
+    const std::vector<std::string> log = liststest::LogTexts(*server_);
+    return std::count(log.begin(), log.end(), "Abrindo o teste...");
+  };
+  const auto before = openings();
+  for (const auto& c : cases) {
+    const rpctest::HttpReply checkedFirst =
+        client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarColeta%22/", c.body);
+    const rpctest::HttpReply checkedByTheUpload =
+        client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarCompra%22/", c.body);
+    EXPECT_EQ(checkedByTheUpload.status, 500) << c.name;
+    EXPECT_NE(checkedByTheUpload.body.find(c.error), std::string::npos) << c.name << ": " << checkedByTheUpload.body;
+    EXPECT_EQ(checkedFirst.status, 500) << c.name;
+    EXPECT_NE(checkedFirst.body.find(c.error), std::string::npos) << c.name << ": " << checkedFirst.body;
+    const std::vector<journal::Row> rows = journal::ProcessJournal()->Last(1);
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    EXPECT_EQ(rows[0].method, "SincronizarCompra") << c.name;
+    EXPECT_EQ(journal::OutcomeName(rows[0].outcome), "failed") << c.name;
+    EXPECT_NE(rows[0].error.find(c.error), std::string::npos) << c.name << ": " << rows[0].error;
+  }
+  EXPECT_EQ(openings(), before);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(counts_.rolledBack + counts_.committed + counts_.failed, 0);
+  // A valid body still runs.
+  EXPECT_EQ(client_->Request("POST", "/datasnap/rest/TServerMethods1/%22SincronizarCompra%22/", Lista("9", "")).body,
+            "{\"result\":[true]}");
+  EXPECT_EQ(Rows(), "9");
+  journal::SetProcessJournal(nullptr);
 }
 
 }  // namespace
