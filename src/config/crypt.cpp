@@ -61,23 +61,6 @@ class KeyCursor {
   std::size_t position_ = 0;
 };
 
-std::string Encipher(std::string_view src, std::string_view key) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  unsigned offset = std::uniform_int_distribution<unsigned>(0, 255)(random);
-  std::string out;
-  out.reserve(2 + 2 * src.size());
-  AppendHex(out, offset);
-  KeyCursor cursor(key);
-  for (std::size_t i = 0; i < src.size();) {
-    const char32_t code = NextCodePoint(src, i);
-    unsigned value = static_cast<unsigned>((code + offset) % 255);
-    value ^= cursor.Next();
-    AppendHex(out, value);
-    offset = value;
-  }
-  return out;
-}
-
 std::string Decipher(std::string_view src, std::string_view key) {
   unsigned offset = ReadHex(src, 0);
   std::size_t position = 2;  // zero-based
@@ -92,6 +75,33 @@ std::string Decipher(std::string_view src, std::string_view key) {
     offset = value;
     position += 2;
   } while (position + 1 < src.size());
+  return out;
+}
+
+std::string EncipherFrom(unsigned offset, std::string_view src, std::string_view key) {
+  std::string out;
+  out.reserve(2 + 2 * src.size());
+  AppendHex(out, offset);
+  KeyCursor cursor(key);
+  for (std::size_t i = 0; i < src.size();) {
+    const char32_t code = NextCodePoint(src, i);
+    unsigned value = static_cast<unsigned>((code + offset) % 255);
+    value ^= cursor.Next();
+    AppendHex(out, value);
+    offset = value;
+  }
+  return out;
+}
+
+// The offset a text starts from is drawn at random. The sum is taken modulo 255, so a character 255
+// (ÿ) following an offset of 255 comes back as 0: such a draw, 1 in 256 for a text with ÿ, is drawn
+// again, so that what is stored always deciphers to what was given. A character above 255 never comes
+// back whatever the draw, and is kept as the cipher has always written it.
+std::string Encipher(std::string_view src, std::string_view key) {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<unsigned> offsets(0, 255);
+  std::string out = EncipherFrom(offsets(random), src, key);
+  for (int draw = 1; draw < 16 && Decipher(out, key) != src; ++draw) out = EncipherFrom(offsets(random), src, key);
   return out;
 }
 

@@ -32,6 +32,14 @@ TEST(CryptTest, EncipheredTextIsUpperHexOfLengthTwoPlusTwoPerCharacterAndDeciphe
   }
 }
 
+// The sum is taken modulo 255: a ÿ (255) after an offset of 255 would come back as 0. Every text of
+// the cipher's range deciphers to what was enciphered, whatever the draw.
+TEST(CryptTest, TextsWithTheLastLatinCharacterAlwaysDecipherBack) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 3 == 0 ? "ÿ" : "aÿ";
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(Crypt("D", Crypt("C", text)), text) << i;
+}
+
 TEST(CryptTest, EncipheringTwiceDrawsDifferentOffsetsThatBothDecipher) {
   std::set<std::string> seen;
   for (int i = 0; i < 8; ++i) {
