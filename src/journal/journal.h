@@ -160,7 +160,6 @@ class Journal {
 
  private:
   Journal(std::filesystem::path home, JournalSettings settings);
-  Store* Available();
   void StartWriter();
   void Report(const std::exception& error);
   void Complete(Entry& entry, Outcome outcome, std::string_view error, std::optional<bool> answer,
