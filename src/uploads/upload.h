@@ -1,8 +1,9 @@
 // The upload mechanism: the one frame every Sincronizar... method runs in (contract: docs/uploads.md).
 //
-// A method describes its upload (texts and its list reader) and writes its work as an Upload
+// A method describes its upload (texts and its list class) and writes its work as an Upload
 // subclass: Prepare() creates the working objects (prepared procedures), Work() goes through the
-// records and says whether the call commits. uploads::Run does the rest, in this order: opening
+// records and says whether the call commits. uploads::Run does the rest, in this order: the request
+// body's checks in the parse of its list (a refused body gets the binding's error, nothing runs), opening
 // line, Prepare, JSON to list (a failure of either logs "<method> - Erro:<message>" and ends the
 // call with the silent abort error, before any transaction), the no-list line and false, one
 // db::Transaction on the session's connection, Work, commit (then the method's success line) or
