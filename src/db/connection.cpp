@@ -308,7 +308,7 @@ std::int64_t Connection::Execute(std::string_view sql, Sql mode) {
   auto lock = Lock();
   Impl& d = *impl_;
   d.RequireConnected();
-  if (mode == Sql::kOracle && recording::Active()) recording::RecordStatement(sql, {});
+  recording::OnStatement(sql, {}, mode);
   const std::string text = d.Text(sql, mode);
   odbc::Statement st(d.dbc, &d.watch);
   auto wide = odbc::ToWide(text);

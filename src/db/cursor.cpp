@@ -25,7 +25,7 @@ Cursor::~Cursor() { Close(); }
 
 void Cursor::Open(std::string_view sql, Sql mode) {
   Close();
-  if (mode == Sql::kOracle && recording::Active()) recording::RecordStatement(sql, {});
+  recording::OnStatement(sql, {}, mode);
   const std::string text = connection_.PrepareText(sql, mode);
   if (connection_.dialect() == Dialect::kPostgres && connection_.inTransaction()) {
     name_ = "sync_cursor_" + std::to_string(++nextCursorNumber);

@@ -162,7 +162,7 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
 
 SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
               std::string& sentText) {
-  if (mode == Sql::kOracle && recording::Active()) recording::RecordStatement(sql, params);
+  recording::OnStatement(sql, params, mode);
   std::deque<odbc::ParamBuffer> buffers;  // read by the driver during SQLExecDirect only
   sentText = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
   auto wide = odbc::ToWide(sentText);

@@ -46,6 +46,10 @@ std::string OneLine(std::string_view sql);
 // (in order of first occurrence; a parameter without a value reads "<missing>"). Text values of
 // parameters and calls are written OneLine too.
 void RecordStatement(std::string_view sql, const Params& params);
+// What the layer calls for each statement it runs: records an application statement while recording.
+inline void OnStatement(std::string_view sql, const Params& params, Sql mode) {
+  if (mode == Sql::kOracle && Active()) RecordStatement(sql, params);
+}
 // An entry "CALL NAME(0 => <literal>, 1 => null, 2 => out, ...)".
 void RecordCall(std::string_view name, const std::vector<ProcParam>& params, const std::vector<Value>& values);
 

@@ -180,8 +180,9 @@ std::optional<std::string> Journal::Body(std::int64_t id) {
   return store_->Body(id);
 }
 
+// The status page's rows: read as they stand, so that the page never waits behind a compression (a
+// row whose body is still queued reads as kept, as it will be).
 std::vector<Row> Journal::Last(std::size_t count) {
-  Flush();
   try {
     Filter filter;
     filter.limit = count;

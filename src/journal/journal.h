@@ -6,8 +6,8 @@
 // from its row instead of being run again, and one still running makes the second wait for it.
 //
 // The body's hash and the row are written before the call goes on; the body itself is compressed and
-// written into its row by the journal's own writer thread, beside the call. Every reader of a journal
-// first waits until the bodies queued so far in the process are written.
+// written into its row by the journal's own writer thread, beside the call. The administrator's
+// readers first wait until the bodies queued so far in the process are written.
 //
 // Writing the journal never fails an upload: an error is logged (at most once a minute), counted in
 // /metrics, and the upload goes on as if there were no journal. SQLite, zlib and OpenSSL stay inside
@@ -147,7 +147,7 @@ class Journal {
   Entry Begin(const CallOrigin& origin, std::string_view body);
 
   // Returns once every body queued in this process (by any journal) before the call is in its row.
-  // The readers below do it first.
+  // List, Find and Body do it first.
   void Flush();
 
   // The administrator's side.
@@ -155,7 +155,8 @@ class Journal {
   std::optional<Row> Find(std::int64_t id);
   // The body as received; nullopt when only its hash was kept. Throws JournalError for a broken row.
   std::optional<std::string> Body(std::int64_t id);
-  // The last `count` rows, newest first; empty when the journal cannot be read (reported).
+  // The last `count` rows, newest first, without waiting for the queue (the status page); empty when
+  // the journal cannot be read (reported).
   std::vector<Row> Last(std::size_t count);
 
  private:

@@ -72,14 +72,6 @@ class Statement {
         sqlite3_bind_text64(stmt_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
   }
-  Statement& BindEmptyBlob(int index) {
-    Check(sqlite3_bind_zeroblob(stmt_, index, 0));
-    return *this;
-  }
-  Statement& BindNull(int index) {
-    Check(sqlite3_bind_null(stmt_, index));
-    return *this;
-  }
   Statement& BindBlob(int index, const std::optional<std::string>& blob) {
     Check(blob ? sqlite3_bind_blob64(stmt_, index, blob->data(), blob->size(), SQLITE_STATIC)
                : sqlite3_bind_null(stmt_, index));
@@ -232,6 +224,8 @@ std::int64_t Store::Insert(const NewRow& row) {
   std::lock_guard lock(lock_);
   sqlite3* db = Db();
   const std::uint64_t space = kRowOverhead;
+  // An empty body marks one the writer thread is still to write; none, one kept as its hash only.
+  const std::optional<std::string> marker = row.bodyToCome ? std::optional<std::string>(std::string()) : std::nullopt;
   Statement s(db,
               "INSERT INTO uploads (started_ms, ended_ms, session, address, method, body, body_bytes, sha256, outcome,"
               " answer, out_values, resend_of, space) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -241,6 +235,7 @@ std::int64_t Store::Insert(const NewRow& row) {
   s.Bind(3, std::string_view(row.origin->session))
       .Bind(4, std::string_view(row.origin->address))
       .Bind(5, std::string_view(row.origin->method))
+      .BindBlob(6, marker)
       .Bind(7, static_cast<std::int64_t>(row.bodyBytes))
       .Bind(8, std::string_view(row.sha256))
       .Bind(9, OutcomeName(row.outcome))
@@ -248,10 +243,6 @@ std::int64_t Store::Insert(const NewRow& row) {
       .Bind(11, std::string_view(row.outValues))
       .Bind(12, row.resendOf)
       .Bind(13, static_cast<std::int64_t>(space));
-  if (row.bodyToCome)
-    s.BindEmptyBlob(6);
-  else
-    s.BindNull(6);
   s.Step();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
   storedBytes_ += space;

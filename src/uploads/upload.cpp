@@ -71,15 +71,6 @@ void SetOutValues(rpc::Call& call, std::string_view json) {
   }
 }
 
-// Refuses a request body that failed the checks made before its method runs, with the error the
-// binding of any other method's body gives.
-[[noreturn]] void RefuseBody(transfer::ParsedJSON::Verdict verdict, std::string_view input) {
-  if (verdict == transfer::ParsedJSON::Verdict::kHoldsNul) throw rpc::HoldsNulError(input);
-  rpc::ThrowUnlessValid(verdict == transfer::ParsedJSON::Verdict::kTooDeep ? rpc::JsonParse::kTooDeep
-                                                                           : rpc::JsonParse::kInvalid);
-  throw std::logic_error("a body refused without a reason");
-}
-
 // A connection whose server side is gone (killed, restarted, network): the session reconnects on
 // its next call instead of failing on the dead handle.
 bool ConnectionLost(const db::Error& error) {
@@ -262,9 +253,11 @@ bool Run(session::TServerMethods1& module, rpc::Call& call, const Description& d
 
   // The checks the request's body gets before its method runs, found in the parse that reads its list.
   auto parsed = std::make_unique<transfer::ParsedJSON>(json, text::kMaxJsonDepth);
-  if (parsed->verdict() != transfer::ParsedJSON::Verdict::kOk) {
-    try {
-      RefuseBody(parsed->verdict(), JsonInput(call.method()));
+  if (const auto verdict = parsed->verdict(); verdict != transfer::ParsedJSON::Verdict::kOk) {
+    try {  // the errors the binding gives any other method's body
+      if (verdict == transfer::ParsedJSON::Verdict::kHoldsNul) throw rpc::HoldsNulError(JsonInput(call.method()));
+      rpc::ThrowUnlessValid(verdict == transfer::ParsedJSON::Verdict::kTooDeep ? rpc::JsonParse::kTooDeep
+                                                                               : rpc::JsonParse::kInvalid);
     } catch (const rpc::CallError& refused) {
       if (entry) entry->Finish(journal::Outcome::kFailed, refused.what(), std::nullopt, "{}");
       throw;
