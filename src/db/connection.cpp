@@ -222,6 +222,7 @@ void Connection::Disconnect() {
   Impl& d = *impl_;
   d.hasParams = false;
   if (d.dbc == SQL_NULL_HDBC) return;
+  d.statements.Clear();  // its handles go with the connection's
   if (d.connected) {
     if (d.inTransaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_ROLLBACK);
     SQLDisconnect(d.dbc);

@@ -12,6 +12,7 @@
 
 #include "db/connection.h"
 #include "db/error.h"
+#include "db/statement_cache.h"
 
 namespace db::odbc {
 
@@ -60,6 +61,14 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   SQLHSTMT Get() const { return h_; }
+  // A statement kept prepared between runs leaves its watch while it rests, and joins it again for
+  // each run.
+  void LeaveWatch() {
+    if (watch_ != nullptr) watch_->Remove(h_);
+  }
+  void JoinWatch() {
+    if (watch_ != nullptr) watch_->Add(h_);
+  }
 
  private:
   SQLHSTMT h_ = SQL_NULL_HSTMT;
@@ -85,6 +94,8 @@ struct Connection::Impl {
   std::string database, user, password;
   ConnectOptions options;
   odbc::StatementWatch watch;
+  // The queries kept prepared on this handle.
+  StatementCache statements;
 
   // Statement text to send: translated for kOracle on PostgreSQL, else unchanged.
   std::string Text(std::string_view sql, Sql mode) const;

@@ -16,16 +16,9 @@ namespace db {
 
 namespace {
 
-// Translates the text for the dialect, binds its named parameters and executes it on st; sentText
-// receives the text the driver got.
-SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
-              std::string& sentText);
-
-// Replaces the named parameters of text by '?' and binds their values in order of occurrence.
-std::string BindNamed(SQLHSTMT st, const std::string& text, const Params& params, bool emptyAsNull,
-                      std::deque<odbc::ParamBuffer>& buffers) {
-  const auto found = FindNamedParams(text);
-  if (found.empty()) return text;
+// Replaces the named parameters found in text by '?' and binds their values in order of occurrence.
+std::string BindNamed(SQLHSTMT st, const std::string& text, const std::vector<NamedParam>& found, const Params& params,
+                      bool emptyAsNull, std::deque<odbc::ParamBuffer>& buffers) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -160,17 +153,88 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
   }
 }
 
-SQLRETURN Run(Connection::Impl& d, SQLHSTMT st, std::string_view sql, const Params& params, Sql mode,
-              std::string& sentText) {
-  recording::OnStatement(sql, params, mode);
-  std::deque<odbc::ParamBuffer> buffers;  // read by the driver during SQLExecDirect only
-  sentText = BindNamed(st, d.Text(sql, mode), params, d.dialect == Dialect::kPostgres, buffers);
-  auto wide = odbc::ToWide(sentText);
-  synclog::HandOverCallLines();
-  const SQLRETURN rc = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
-  odbc::Check(rc, SQL_HANDLE_STMT, st);
-  return rc;
-}
+// One statement run on the connection: the text translated for the dialect, its named parameters
+// bound, executed on a handle of its own, or, for a query the connection runs again outside a
+// transaction, on the handle the connection keeps prepared for it (docs/database.md). sentText
+// receives the text the driver got.
+class Run {
+ public:
+  Run(Connection::Impl& d, std::string_view sql, const Params& params, Sql mode, bool query, std::string& sentText)
+      : d_(d) {
+    recording::OnStatement(sql, params, mode);
+    std::string text = d.Text(sql, mode);
+    const std::vector<NamedParam> found = FindNamedParams(text);
+    // In a transaction nothing is kept: on PostgreSQL an error of a kept statement (see below) would
+    // end the transaction, where a fresh run of the text would not have failed.
+    if (query && !d.inTransaction && StatementCache::Keepable(text, !found.empty())) {
+      keep_ = true;
+      statement_ = d.statements.Take(text);
+      if (statement_ && RunKept()) {
+        sentText = text_ = std::move(text);
+        return;
+      }
+      prepare_ = d.statements.RunsAgain(text) || statement_;
+      statement_.reset();
+      keep_ = prepare_;
+    }
+    statement_ = std::make_unique<odbc::Statement>(d.dbc, &d.watch);
+    SQLHSTMT st = statement_->Get();
+    std::deque<odbc::ParamBuffer> buffers;  // read by the driver during the execution only
+    sentText =
+        found.empty() ? std::move(text) : BindNamed(st, text, found, params, d.dialect == Dialect::kPostgres, buffers);
+    auto wide = odbc::ToWide(sentText);
+    synclog::HandOverCallLines();
+    if (prepare_) {
+      odbc::Check(SQLPrepareW(st, wide.data(), static_cast<SQLINTEGER>(wide.size())), SQL_HANDLE_STMT, st);
+      rc_ = SQLExecute(st);
+    } else {
+      rc_ = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
+    }
+    odbc::Check(rc_, SQL_HANDLE_STMT, st);
+    if (keep_) text_ = sentText;
+  }
+
+  SQLHSTMT statement() const { return statement_->Get(); }
+  SQLRETURN rc() const { return rc_; }
+
+  // The results are read: a kept query rests in the connection's cache again, its cursor closed and
+  // its columns unbound. A run that ends without this (an error) frees its handle.
+  void Done() {
+    if (!keep_) return;
+    SQLHSTMT st = statement_->Get();
+    if (!odbc::Ok(SQLFreeStmt(st, SQL_CLOSE)) || !odbc::Ok(SQLFreeStmt(st, SQL_UNBIND)) ||
+        !odbc::Ok(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0)) ||
+        !odbc::Ok(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0))) {
+      return;
+    }
+    statement_->LeaveWatch();
+    d_.statements.Keep(text_, std::move(statement_));
+  }
+
+ private:
+  // Executes the kept statement; false when its plan no longer fits the tables (PostgreSQL refuses a
+  // plan whose result columns changed, after a column was added to a table it reads): the text is
+  // then prepared afresh. Any other error is the run's.
+  bool RunKept() {
+    statement_->JoinWatch();
+    SQLHSTMT st = statement_->Get();
+    synclog::HandOverCallLines();
+    rc_ = SQLExecute(st);
+    if (odbc::Ok(rc_) || rc_ == SQL_NO_DATA) return true;
+    Error error = odbc::MakeError(SQL_HANDLE_STMT, st);
+    if (error.sqlstate() != kPlanNoLongerFits) throw error;
+    return false;
+  }
+
+  static constexpr const char* kPlanNoLongerFits = "0A000";
+
+  Connection::Impl& d_;
+  std::unique_ptr<odbc::Statement> statement_;
+  SQLRETURN rc_ = SQL_SUCCESS;
+  bool keep_ = false;
+  bool prepare_ = false;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -254,30 +318,32 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
   auto lock = conn_->Lock();
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
-  odbc::Statement st(d.dbc, &d.watch);
-  SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
+  Run run(d, sql, params, mode, /*query=*/true, sentText_);
+  SQLHSTMT st = run.statement();
+  SQLRETURN rc = run.rc();
 
-  std::vector<Column> columns = DescribeColumns(st.Get());
+  std::vector<Column> columns = DescribeColumns(st);
   const auto ncols = static_cast<SQLSMALLINT>(columns.size());
   std::vector<Value> cells;
   if (ncols > 0) {
     SQLLEN expected = 0;  // psqlODBC knows the row count of a fully fetched result
-    if (odbc::Ok(SQLRowCount(st.Get(), &expected)) && expected > 0 && expected < 10000000)
+    if (odbc::Ok(SQLRowCount(st, &expected)) && expected > 0 && expected < 10000000)
       cells.reserve(static_cast<std::size_t>(expected) * static_cast<std::size_t>(ncols));
     if (BlockFetchable(columns, d.dbc)) {
-      FetchBlocks(st.Get(), columns, cells);
+      FetchBlocks(st, columns, cells);
     } else {
       for (;;) {
-        rc = SQLFetch(st.Get());
+        rc = SQLFetch(st);
         if (rc == SQL_NO_DATA) break;
-        odbc::Check(rc, SQL_HANDLE_STMT, st.Get());
+        odbc::Check(rc, SQL_HANDLE_STMT, st);
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(ncols); ++c) {
           const Column& col = columns[c - 1];
-          cells.push_back(odbc::ReadCell(st.Get(), c, col.kind, static_cast<SQLSMALLINT>(col.sqlType)));
+          cells.push_back(odbc::ReadCell(st, c, col.kind, static_cast<SQLSMALLINT>(col.sqlType)));
         }
       }
     }
   }
+  run.Done();
   columns_ = std::move(columns);
   cells_ = std::move(cells);
   active_ = true;
@@ -288,10 +354,9 @@ std::int64_t Query::Execute(std::string_view sql, const Params& params, Sql mode
   auto lock = conn_->Lock();
   Connection::Impl& d = conn_->impl();
   d.RequireConnected();
-  odbc::Statement st(d.dbc, &d.watch);
-  SQLRETURN rc = Run(d, st.Get(), sql, params, mode, sentText_);
+  Run run(d, sql, params, mode, /*query=*/false, sentText_);
   SQLLEN rows = 0;
-  if (rc != SQL_NO_DATA) SQLRowCount(st.Get(), &rows);
+  if (run.rc() != SQL_NO_DATA) SQLRowCount(run.statement(), &rows);
   return rows;
 }
 
