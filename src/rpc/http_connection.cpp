@@ -25,6 +25,9 @@ namespace http = beast::http;
 
 namespace {
 
+// The plain stream with its timeouts, on the connection's own I/O context.
+using TcpStream = beast::basic_stream<asio::ip::tcp, asio::io_context::executor_type>;
+
 // A response's status line and header fields as they go on the wire, built in one pass where the
 // library's serializer walks them piece by piece; the body follows as a second buffer of the same send.
 std::string WireHead(const HttpResponse& response) {
@@ -70,10 +73,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
  private:
-  beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+  TcpStream& lowest() { return beast::get_lowest_layer(stream_); }
 
   void Handshake() {
-    if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+    if constexpr (std::is_same_v<Stream, beast::ssl_stream<TcpStream>>) {
       lowest().expires_after(server_.settings().idleConnectionTimeout);
       stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
         if (ec) return self->Close();
@@ -227,11 +230,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
 }  // namespace
 
-void StartHttpConnection(RpcServer& server, asio::ip::tcp::socket socket, asio::ssl::context* tls) {
+void StartHttpConnection(RpcServer& server, Socket socket, asio::ssl::context* tls) {
   if (tls != nullptr) {
-    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(server, std::move(socket), *tls)->Start();
+    std::make_shared<HttpConnection<beast::ssl_stream<TcpStream>>>(server, std::move(socket), *tls)->Start();
   } else {
-    std::make_shared<HttpConnection<beast::tcp_stream>>(server, std::move(socket))->Start();
+    std::make_shared<HttpConnection<TcpStream>>(server, std::move(socket))->Start();
   }
 }
 

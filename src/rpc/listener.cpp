@@ -32,7 +32,7 @@ void Listener::Close() {
 
 void Listener::Accept() {
   // Each context is run by one thread, so a connection's handlers never run concurrently.
-  acceptor_.async_accept(pick_(), [this](boost::system::error_code ec, tcp::socket socket) {
+  acceptor_.async_accept(pick_(), [this](boost::system::error_code ec, Socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (!ec) {
       boost::system::error_code ignored;

@@ -93,11 +93,11 @@ void RpcServer::Start() {
   const auto pick = [&io]() -> asio::io_context& { return io.Next(); };
   io.http = std::make_unique<Listener>(
       io.first, settings_.bindAddress, settings_.httpPort, pick,
-      [this](asio::ip::tcp::socket socket) { StartHttpConnection(*this, std::move(socket), io_->tls.get()); });
+      [this](Socket socket) { StartHttpConnection(*this, std::move(socket), io_->tls.get()); });
   if (settings_.tcpEnabled) {
     io.tcp = std::make_unique<Listener>(
         io.first, settings_.bindAddress, settings_.tcpPort, pick,
-        [this](asio::ip::tcp::socket socket) { StartTcpConnection(*this, std::move(socket), io_->tls.get()); });
+        [this](Socket socket) { StartTcpConnection(*this, std::move(socket), io_->tls.get()); });
   }
   io.http->Start();
   if (io.tcp) io.tcp->Start();

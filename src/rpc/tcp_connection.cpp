@@ -32,7 +32,7 @@ constexpr const char* kSessionsFull = "Limite de sessões atingido; tente novame
 // Stream is the plain socket, or a TLS stream over it when the server has a certificate.
 template <class Stream>
 class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>> {
-  static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
+  static constexpr bool kTls = !std::is_same_v<Stream, Socket>;
 
  public:
   template <class... StreamArgs>
@@ -72,14 +72,14 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
   }
 
  private:
-  tcp::socket& Lowest() {
+  Socket& Lowest() {
     if constexpr (kTls) {
       return socket_.next_layer();
     } else {
       return socket_;
     }
   }
-  const tcp::socket& Lowest() const {
+  const Socket& Lowest() const {
     if constexpr (kTls) {
       return socket_.next_layer();
     } else {
@@ -288,11 +288,11 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
 
 }  // namespace
 
-void StartTcpConnection(RpcServer& server, tcp::socket socket, asio::ssl::context* tls) {
+void StartTcpConnection(RpcServer& server, Socket socket, asio::ssl::context* tls) {
   if (tls != nullptr) {
-    std::make_shared<TcpConnection<asio::ssl::stream<tcp::socket>>>(server, std::move(socket), *tls)->Start();
+    std::make_shared<TcpConnection<asio::ssl::stream<Socket>>>(server, std::move(socket), *tls)->Start();
   } else {
-    std::make_shared<TcpConnection<tcp::socket>>(server, std::move(socket))->Start();
+    std::make_shared<TcpConnection<Socket>>(server, std::move(socket))->Start();
   }
 }
 
