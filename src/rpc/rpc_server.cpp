@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <openssl/crypto.h>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -209,9 +210,11 @@ void RpcServer::StartCall(const std::shared_ptr<Session>& session, const std::sh
       session->cancellable.store(session->module.get());
     }
     if (registry_.WaitsForModule(pending->call->method())) {
+      // Granted by a call that ends on a worker, the call resumes on that same worker once it is
+      // free (deferred to the worker's own queue) rather than waking another one.
       auto ready = [this, session, pending](std::exception_ptr error) {
-        asio::post(session->strand().executor,
-                   [this, session, pending, error] { RunCall(session, pending, error); });
+        asio::defer(session->strand().executor,
+                    [this, session, pending, error] { RunCall(session, pending, error); });
       };
       // Put in line: the worker goes back to the pool, and the call resumes on the strand.
       if (!session->module->Admit(std::move(ready))) return;
