@@ -1,14 +1,18 @@
 #include "rpc/rpc_config.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
+#include <thread>
 
 #include "config/crypt.h"
 #include "config/korvy.h"
 #include "rpc/balancer.h"
 
 namespace rpc {
+
+unsigned DefaultIoThreads() { return std::clamp(2 * std::thread::hardware_concurrency(), 2u, 64u); }
 namespace {
 
 std::uint64_t ReadNumber(const config::IniFile& file, std::string_view key, std::uint64_t low, std::uint64_t high,

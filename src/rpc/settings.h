@@ -9,6 +9,9 @@
 
 namespace rpc {
 
+// Network threads by default: two per hardware thread, at least 2 (see RpcSettings::ioThreads).
+unsigned DefaultIoThreads();
+
 struct RpcSettings {
   std::string bindAddress = "0.0.0.0";  // all interfaces
   std::uint16_t httpPort = 211;
@@ -49,7 +52,10 @@ struct RpcSettings {
   // someone else, a runaway query); 0 = no limit.
   unsigned statementTimeoutSeconds = 300;
 
-  unsigned ioThreads = 2;
+  // Each network thread runs its own event loop, and the calls that need no worker run on it. Two per
+  // core: while a thread is preempted (by the database or another process on the machine) the
+  // connections of its loop wait, and a second loop per core keeps the core answering them.
+  unsigned ioThreads = DefaultIoThreads();
   // Threads that run calls. The pool always has kThreadsBesideDatabase more than
   // maxDatabaseConnections, so that while every connection waits on the database (a locked row),
   // calls that need none are still answered.
