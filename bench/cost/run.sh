@@ -4,8 +4,9 @@
 #   - EchoString against nginx answering the same bytes: 1 connection; 64 connections on one session;
 #     64 connections each with its own session (wrk, one thread per connection so each keeps its own);
 #   - a 1-row and a 500-row page of the module list against pgbench running the same translated
-#     statement on the same database, and the 500-row page against bare_fetch, which runs that
-#     statement through the same ODBC driver and fetches its rows as a data-access layer could at best.
+#     statement on the same database, prepared as the server's connection keeps a query it runs again
+#     (-M prepared), and the 500-row page against bare_fetch, which prepares that statement once
+#     through the same ODBC driver and fetches its rows as a data-access layer could at best.
 # Prints each ratio as min / median / max over the rounds: server/nginx in requests per second
 # (higher is better), server/pgbench in time per call (lower is better).
 #
@@ -120,7 +121,7 @@ rps() {  # <wrk arguments...>: requests per second
   wrk "$@" | awk '/Requests\/sec/ {print $2}'
 }
 pgbench_tps() {  # <statement file> <clients>
-  PGPASSWORD=$SYNC_ERP_PASSWORD pgbench -n -h "$SYNC_ERP_HOST" -p "$SYNC_ERP_PORT" -U "$SYNC_ERP_USER" \
+  PGPASSWORD=$SYNC_ERP_PASSWORD pgbench -n -M prepared -h "$SYNC_ERP_HOST" -p "$SYNC_ERP_PORT" -U "$SYNC_ERP_USER" \
     -f "$1" -c "$2" -j "$2" -T "$seconds" "$bench_db" 2>/dev/null | awk '/^tps/ {print $3}'
 }
 "$build/bench/lists/list_statement" 1 1 > "$work/one.sql"

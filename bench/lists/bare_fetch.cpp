@@ -1,6 +1,7 @@
 // The floor of a page's fetch: runs one statement through an ODBC driver again and again and fetches
-// its rows the way a data-access layer could at best (every column bound, 64-row arrays, text as
-// UTF-16 as the layer asks for it, nothing converted further), and prints the calls per second.
+// its rows the way a data-access layer could at best (prepared once and then only executed, as the
+// layer keeps a query it runs again; every column bound, 64-row arrays, text as UTF-16 as the layer
+// asks for it, nothing converted further), and prints the calls per second.
 //
 //   bare_fetch <connection string> <statement file> <seconds>
 #include <sql.h>
@@ -30,12 +31,9 @@ bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 
 constexpr SQLULEN kRows = 64;
 
-// Runs the statement and fetches every row; returns the number of rows.
-std::size_t FetchAll(SQLHDBC dbc, const std::string& sql) {
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-  if (!Ok(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
-    Fail("statement", SQL_HANDLE_STMT, st);
+// Runs the prepared statement and fetches every row; returns the number of rows.
+std::size_t FetchAll(SQLHSTMT st) {
+  if (!Ok(SQLExecute(st))) Fail("statement", SQL_HANDLE_STMT, st);
   SQLSMALLINT columns = 0;
   SQLNumResultCols(st, &columns);
   std::vector<std::unique_ptr<char[]>> data(static_cast<std::size_t>(columns));
@@ -55,7 +53,8 @@ std::size_t FetchAll(SQLHDBC dbc, const std::string& sql) {
     if (!Ok(rc)) Fail("fetch", SQL_HANDLE_STMT, st);
     rows += fetched;
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  SQLFreeStmt(st, SQL_CLOSE);
+  SQLFreeStmt(st, SQL_UNBIND);
   return rows;
 }
 
@@ -78,16 +77,20 @@ int main(int argc, char** argv) {
   if (!Ok(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(argv[1]), SQL_NTS, nullptr, 0, nullptr,
                            SQL_DRIVER_NOPROMPT)))
     Fail("connect", SQL_HANDLE_DBC, dbc);
-  FetchAll(dbc, sql);  // warm
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+  if (!Ok(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) Fail("prepare", SQL_HANDLE_STMT, st);
+  FetchAll(st);  // warm
   const auto seconds = std::chrono::duration<double>(std::atof(argv[3]));
   const auto start = std::chrono::steady_clock::now();
   std::size_t calls = 0;
   while (std::chrono::steady_clock::now() - start < seconds) {
-    FetchAll(dbc, sql);
+    FetchAll(st);
     ++calls;
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.2f\n", calls / elapsed);
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
