@@ -107,6 +107,25 @@ TEST(FindInvalidUtf8OrNul, StopsAtTheFirstNulOrIllFormedByteWhereverItFallsInAWo
   EXPECT_EQ(text::FindInvalidUtf8("abc\0efgh"s), none);  // a NUL is valid UTF-8
 }
 
+TEST(FindInvalidUtf8OrNul, FindsTheRefusedByteAtEveryPlaceOfALongAsciiText) {
+  // Long runs are read in blocks of 64 bytes, then words of 8: every place in and across them.
+  const std::string ascii(200, 'A');
+  for (std::size_t place = 0; place < ascii.size(); ++place) {
+    for (const char refused : {'\0', '\xFF', '\x80'}) {
+      std::string text = ascii;
+      text[place] = refused;
+      EXPECT_EQ(text::FindInvalidUtf8OrNul(text), place) << place << " " << int(refused);
+      EXPECT_EQ(text::FindInvalidUtf8(text), refused == '\0' ? std::string_view::npos : place) << place;
+    }
+    if (place + 3 > ascii.size()) continue;
+    std::string accented = ascii;  // a valid sequence anywhere, then a stray byte further on
+    accented.replace(place, 2, "\xC3\xA7");
+    EXPECT_EQ(text::FindInvalidUtf8OrNul(accented), std::string_view::npos) << place;
+    accented.back() = '\xFF';
+    EXPECT_EQ(text::FindInvalidUtf8OrNul(accented), accented.size() - 1) << place;
+  }
+}
+
 TEST(SanitizeUtf8, ReplacesEachStrayByteAndKeepsEveryCharacter) {
   struct Row {
     std::string in, out;
