@@ -2,11 +2,14 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -54,7 +57,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
  public:
   template <class... StreamArgs>
   HttpConnection(RpcServer& server, StreamArgs&&... streamArgs)
-      : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...) {}
+      : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...), idle_(lowest().get_executor()) {}
 
   void Start() {
     boost::system::error_code ec;
@@ -69,15 +72,39 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
         });
       }
     });
-    asio::dispatch(stream_.get_executor(), [self] { self->Handshake(); });
+    asio::dispatch(stream_.get_executor(), [self] {
+      self->WatchIdle();
+      self->Handshake();
+    });
   }
 
  private:
   TcpStream& lowest() { return beast::get_lowest_layer(stream_); }
 
+  // The idle time limit: each read and each write must end within idleConnectionTimeout of its start,
+  // except while a call runs. One timer per connection watches a deadline that every operation moves
+  // forward, where a time limit per operation (the stream's own) would set and cancel a timer twice per
+  // request. The timer holds the connection weakly: a connection nobody else holds goes, and with it
+  // the timer.
+  using Clock = std::chrono::steady_clock;
+  void ExpectWithinIdleTime() { deadline_ = Clock::now() + server_.settings().idleConnectionTimeout; }
+  void NoDeadline() { deadline_ = Clock::time_point::max(); }
+
+  void WatchIdle() {
+    const Clock::time_point now = Clock::now();
+    idle_.expires_at(deadline_ == Clock::time_point::max() ? now + server_.settings().idleConnectionTimeout
+                                                           : std::max(deadline_, now));
+    idle_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+      const auto self = weak.lock();
+      if (ec || !self || self->closed_) return;
+      if (self->deadline_ <= Clock::now()) return self->Close();
+      self->WatchIdle();
+    });
+  }
+
   void Handshake() {
     if constexpr (std::is_same_v<Stream, beast::ssl_stream<TcpStream>>) {
-      lowest().expires_after(server_.settings().idleConnectionTimeout);
+      ExpectWithinIdleTime();
       stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
         if (ec) return self->Close();
         self->Read();
@@ -98,7 +125,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (buffer_.capacity() > kIdleBufferSize) buffer_.shrink_to_fit();
     parser_.emplace();
     LimitRequestParser(*parser_, server_.settings());
-    lowest().expires_after(server_.settings().idleConnectionTimeout);
+    ExpectWithinIdleTime();
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                               metrics::CountBytesIn(bytes);
@@ -132,8 +159,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       return Close();
     }
     HttpRequest request = parser_->release();
-    // No deadline while the call runs; the idle timeout starts again with the next read.
-    lowest().expires_never();
+    // No deadline while the call runs; the idle timeout starts again with the answer's write.
+    NoDeadline();
     HandleHttpRequest(server_, std::move(request), peer_,
                       [self = this->shared_from_this()](HttpResponse&& response, HttpBodyProducer produce) {
                         if (produce) return self->WriteProduced(std::move(response), produce);
@@ -151,7 +178,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     std::promise<beast::error_code> written;
     asio::post(stream_.get_executor(), [this, &write, &written] {
       if (closed_) return written.set_value(asio::error::operation_aborted);
-      lowest().expires_after(server_.settings().idleConnectionTimeout);
+      ExpectWithinIdleTime();
       write([&written](beast::error_code ec, std::size_t bytes) {
         metrics::CountBytesOut(bytes);
         written.set_value(ec);
@@ -200,7 +227,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Write(const std::shared_ptr<HttpResponse>& response) {
     if (closed_) return;
     writing_ = true;
-    lowest().expires_after(server_.settings().idleConnectionTimeout);
+    ExpectWithinIdleTime();
     auto head = std::make_shared<std::string>(WireHead(*response));
     asio::async_write(stream_, std::array<asio::const_buffer, 2>{asio::buffer(*head), asio::buffer(response->body())},
                       [self = this->shared_from_this(), head, response](beast::error_code ec, std::size_t written) {
@@ -217,6 +244,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     beast::error_code ignored;
     lowest().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     lowest().close();
+    idle_.cancel();
   }
 
   RpcServer& server_;
@@ -224,6 +252,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<HttpRequestParser> parser_;
+  asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, asio::io_context::executor_type> idle_;
+  Clock::time_point deadline_ = Clock::time_point::max();
   bool writing_ = false;
   bool closed_ = false;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "db/query.h"
 #include "probe_methods.h"
 #include "rpc_client.h"
+#include "session/methods.h"
 #include "test_server.h"
 
 namespace {
@@ -199,8 +201,9 @@ TEST(Sessions, TwoClientsGetTwoModulesAndATransactionLeftOpenStaysWithItsSession
   rpctest::HttpReply reply = a.Get(RestPath("EchoString", {"x"}));
   EXPECT_EQ(reply.status, 403);
   EXPECT_NE(reply.body.find("\"SessionExpired\""), std::string::npos);
-  EXPECT_TRUE(rpctest::Eventually(
-      [&] { return b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body == "{\"result\":[\"0\"]}"; }));
+  EXPECT_TRUE(rpctest::Eventually([&] {
+    return b.Get(RestPath("RetornaSQLItensLogistica", {"1", "2", "3"})).body == "{\"result\":[\"0\"]}";
+  }));
   EXPECT_EQ(server.OpenDatabaseSessions(), before + 2);
 }
 
@@ -371,6 +374,41 @@ TEST(HttpLimits, RefuseOversizedRequestsWithoutCallingAnything) {
   EXPECT_EQ(reply.status, 431);
   EXPECT_EQ(client.raw("NOT HTTP AT ALL\r\n\r\n").status, 400);
   EXPECT_EQ(client.Get(RestPath("EchoString", {"ainda serve"})).status, 200);
+}
+
+TEST(HttpLimits, AnIdleOrStalledConnectionIsClosedAfterTheIdleTimeButNotACallThatRunsLonger) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kIdle = std::chrono::milliseconds(400);
+  TestServer server({[kIdle](rpc::RpcSettings& s) { s.idleConnectionTimeout = kIdle; },
+                     [](rpc::Registry& registry) {
+                       session::Publish(registry, "RetornaSQLItensLogistica",
+                                        [](session::TServerMethods1&, rpc::Call&) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                                          return rpc::Result::Text("lento");
+                                        });
+                     }});
+  // Silent from the start, and stopped halfway through a request: closed without an answer.
+  for (const std::string& sent :
+       {std::string(), std::string("GET /datasnap/rest/TServerMethods1/EchoString/a/ HTTP/1.1\r\nHo")}) {
+    const Clock::time_point start = Clock::now();
+    const rpctest::ClosedExchange exchange = rpctest::ExchangeUntilClosed(server.http(), sent);
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(exchange.received, "") << sent;
+    EXPECT_GE(waited, kIdle - std::chrono::milliseconds(50)) << sent;
+    EXPECT_LT(waited, std::chrono::seconds(5)) << sent;
+  }
+  // A call three times the idle time is answered, and the connection then serves the next request.
+  HttpClient client(server.http());
+  const rpctest::HttpReply slow = client.Get(RestPath("RetornaSQLItensLogistica", {"1", "V", "2"}));
+  EXPECT_EQ(slow.status, 200) << slow.body;
+  EXPECT_EQ(slow.body, "{\"result\":[\"lento\"]}");
+  EXPECT_EQ(client.Get(RestPath("EchoString", {"depois"})).status, 200);
+  // A connection kept busy with requests is never idle, however long it lives.
+  const Clock::time_point start = Clock::now();
+  while (Clock::now() - start < 3 * kIdle) {
+    EXPECT_EQ(client.Get(RestPath("EchoString", {"ativo"})).status, 200);
+    std::this_thread::sleep_for(kIdle / 4);
+  }
 }
 
 TEST(HttpAuthentication, RequiresTheConfiguredUserWhenThereIsOne) {
