@@ -164,18 +164,19 @@ class Run {
     recording::OnStatement(sql, params, mode);
     std::string text = d.Text(sql, mode);
     const std::vector<NamedParam> found = FindNamedParams(text);
+    bool prepare = false;
     // In a transaction nothing is kept: on PostgreSQL an error of a kept statement (see below) would
     // end the transaction, where a fresh run of the text would not have failed.
     if (query && !d.inTransaction && StatementCache::Keepable(text, !found.empty())) {
       keep_ = true;
       statement_ = d.statements.Take(text);
       if (statement_ && RunKept()) {
-        sentText = text_ = std::move(text);
+        sentText = std::move(text);
         return;
       }
-      prepare_ = d.statements.RunsAgain(text) || statement_;
+      prepare = d.statements.RunsAgain(text) || statement_;
       statement_.reset();
-      keep_ = prepare_;
+      keep_ = prepare;
     }
     statement_ = std::make_unique<odbc::Statement>(d.dbc, &d.watch);
     SQLHSTMT st = statement_->Get();
@@ -184,22 +185,21 @@ class Run {
         found.empty() ? std::move(text) : BindNamed(st, text, found, params, d.dialect == Dialect::kPostgres, buffers);
     auto wide = odbc::ToWide(sentText);
     synclog::HandOverCallLines();
-    if (prepare_) {
+    if (prepare) {
       odbc::Check(SQLPrepareW(st, wide.data(), static_cast<SQLINTEGER>(wide.size())), SQL_HANDLE_STMT, st);
       rc_ = SQLExecute(st);
     } else {
       rc_ = SQLExecDirectW(st, wide.data(), static_cast<SQLINTEGER>(wide.size()));
     }
     odbc::Check(rc_, SQL_HANDLE_STMT, st);
-    if (keep_) text_ = sentText;
   }
 
   SQLHSTMT statement() const { return statement_->Get(); }
   SQLRETURN rc() const { return rc_; }
 
-  // The results are read: a kept query rests in the connection's cache again, its cursor closed and
-  // its columns unbound. A run that ends without this (an error) frees its handle.
-  void Done() {
+  // The results are read: a kept query rests in the connection's cache again under sentText, its
+  // cursor closed and its columns unbound. A run that ends without this (an error) frees its handle.
+  void Done(std::string_view sentText) {
     if (!keep_) return;
     SQLHSTMT st = statement_->Get();
     if (!odbc::Ok(SQLFreeStmt(st, SQL_CLOSE)) || !odbc::Ok(SQLFreeStmt(st, SQL_UNBIND)) ||
@@ -208,7 +208,7 @@ class Run {
       return;
     }
     statement_->LeaveWatch();
-    d_.statements.Keep(text_, std::move(statement_));
+    d_.statements.Keep(sentText, std::move(statement_));
   }
 
  private:
@@ -232,8 +232,6 @@ class Run {
   std::unique_ptr<odbc::Statement> statement_;
   SQLRETURN rc_ = SQL_SUCCESS;
   bool keep_ = false;
-  bool prepare_ = false;
-  std::string text_;
 };
 
 }  // namespace
@@ -343,7 +341,7 @@ void Query::Open(std::string_view sql, const Params& params, Sql mode) {
       }
     }
   }
-  run.Done();
+  run.Done(sentText_);
   columns_ = std::move(columns);
   cells_ = std::move(cells);
   active_ = true;

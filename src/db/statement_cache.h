@@ -44,7 +44,6 @@ class StatementCache {
   void Keep(std::string_view text, std::unique_ptr<odbc::Statement> statement);
   // Frees every kept statement (before the connection handle goes).
   void Clear();
-  std::size_t size() const { return kept_.size(); }
 
  private:
   struct Entry {
