@@ -2,14 +2,11 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,6 +15,7 @@
 #include "metrics/counters.h"
 #include "rpc/gzip.h"
 #include "rpc/http_handler.h"
+#include "rpc/idle_watch.h"
 #include "rpc/rpc_server.h"
 
 namespace rpc {
@@ -27,9 +25,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 
 namespace {
-
-// The plain stream with its timeouts, on the connection's own I/O context.
-using TcpStream = beast::basic_stream<asio::ip::tcp, asio::io_context::executor_type>;
 
 // A response's status line and header fields as they go on the wire, built in one pass where the
 // library's serializer walks them piece by piece; the body follows as a second buffer of the same send.
@@ -57,11 +52,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
  public:
   template <class... StreamArgs>
   HttpConnection(RpcServer& server, StreamArgs&&... streamArgs)
-      : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...), idle_(lowest().get_executor()) {}
+      : server_(server),
+        stream_(std::forward<StreamArgs>(streamArgs)...),
+        idle_(lowest().get_executor(), server.settings().idleConnectionTimeout) {}
 
   void Start() {
     boost::system::error_code ec;
-    const auto endpoint = lowest().socket().remote_endpoint(ec);
+    const auto endpoint = lowest().remote_endpoint(ec);
     if (!ec) peer_ = endpoint.address().to_string();
     auto self = this->shared_from_this();
     server_.TrackConnection(self, [weak = std::weak_ptr<HttpConnection>(self)] {
@@ -73,38 +70,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       }
     });
     asio::dispatch(stream_.get_executor(), [self] {
-      self->WatchIdle();
+      self->idle_.Watch(self, &HttpConnection::Close);
       self->Handshake();
     });
   }
 
  private:
-  TcpStream& lowest() { return beast::get_lowest_layer(stream_); }
-
-  // The idle time limit: each read and each write must end within idleConnectionTimeout of its start,
-  // except while a call runs. One timer per connection watches a deadline that every operation moves
-  // forward, where a time limit per operation (the stream's own) would set and cancel a timer twice per
-  // request. The timer holds the connection weakly: a connection nobody else holds goes, and with it
-  // the timer.
-  using Clock = std::chrono::steady_clock;
-  void ExpectWithinIdleTime() { deadline_ = Clock::now() + server_.settings().idleConnectionTimeout; }
-  void NoDeadline() { deadline_ = Clock::time_point::max(); }
-
-  void WatchIdle() {
-    const Clock::time_point now = Clock::now();
-    idle_.expires_at(deadline_ == Clock::time_point::max() ? now + server_.settings().idleConnectionTimeout
-                                                           : std::max(deadline_, now));
-    idle_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
-      const auto self = weak.lock();
-      if (ec || !self || self->closed_) return;
-      if (self->deadline_ <= Clock::now()) return self->Close();
-      self->WatchIdle();
-    });
-  }
+  Socket& lowest() { return beast::get_lowest_layer(stream_); }
 
   void Handshake() {
-    if constexpr (std::is_same_v<Stream, beast::ssl_stream<TcpStream>>) {
-      ExpectWithinIdleTime();
+    if constexpr (std::is_same_v<Stream, beast::ssl_stream<Socket>>) {
+      idle_.Expect();
       stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
         if (ec) return self->Close();
         self->Read();
@@ -125,7 +101,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (buffer_.capacity() > kIdleBufferSize) buffer_.shrink_to_fit();
     parser_.emplace();
     LimitRequestParser(*parser_, server_.settings());
-    ExpectWithinIdleTime();
+    idle_.Expect();
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                               metrics::CountBytesIn(bytes);
@@ -160,7 +136,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     }
     HttpRequest request = parser_->release();
     // No deadline while the call runs; the idle timeout starts again with the answer's write.
-    NoDeadline();
+    idle_.Pause();
     HandleHttpRequest(server_, std::move(request), peer_,
                       [self = this->shared_from_this()](HttpResponse&& response, HttpBodyProducer produce) {
                         if (produce) return self->WriteProduced(std::move(response), produce);
@@ -178,7 +154,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     std::promise<beast::error_code> written;
     asio::post(stream_.get_executor(), [this, &write, &written] {
       if (closed_) return written.set_value(asio::error::operation_aborted);
-      ExpectWithinIdleTime();
+      idle_.Expect();
       write([&written](beast::error_code ec, std::size_t bytes) {
         metrics::CountBytesOut(bytes);
         written.set_value(ec);
@@ -227,7 +203,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Write(const std::shared_ptr<HttpResponse>& response) {
     if (closed_) return;
     writing_ = true;
-    ExpectWithinIdleTime();
+    idle_.Expect();
     auto head = std::make_shared<std::string>(WireHead(*response));
     asio::async_write(stream_, std::array<asio::const_buffer, 2>{asio::buffer(*head), asio::buffer(response->body())},
                       [self = this->shared_from_this(), head, response](beast::error_code ec, std::size_t written) {
@@ -242,9 +218,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     if (closed_) return;
     closed_ = true;
     beast::error_code ignored;
-    lowest().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    lowest().close();
-    idle_.cancel();
+    lowest().shutdown(Socket::shutdown_both, ignored);
+    lowest().close(ignored);
+    idle_.Stop();
   }
 
   RpcServer& server_;
@@ -252,8 +228,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<HttpRequestParser> parser_;
-  asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, asio::io_context::executor_type> idle_;
-  Clock::time_point deadline_ = Clock::time_point::max();
+  IdleWatch idle_;
   bool writing_ = false;
   bool closed_ = false;
 };
@@ -262,9 +237,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
 void StartHttpConnection(RpcServer& server, Socket socket, asio::ssl::context* tls) {
   if (tls != nullptr) {
-    std::make_shared<HttpConnection<beast::ssl_stream<TcpStream>>>(server, std::move(socket), *tls)->Start();
+    std::make_shared<HttpConnection<beast::ssl_stream<Socket>>>(server, std::move(socket), *tls)->Start();
   } else {
-    std::make_shared<HttpConnection<TcpStream>>(server, std::move(socket))->Start();
+    std::make_shared<HttpConnection<Socket>>(server, std::move(socket))->Start();
   }
 }
 

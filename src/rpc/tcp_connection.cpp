@@ -16,6 +16,7 @@
 
 #include "metrics/counters.h"
 #include "rpc/catalogue.h"
+#include "rpc/idle_watch.h"
 #include "rpc/rpc_server.h"
 #include "rpc/tcp_frame.h"
 #include "text/ascii.h"
@@ -39,7 +40,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
   explicit TcpConnection(RpcServer& server, StreamArgs&&... streamArgs)
       : server_(server),
         socket_(std::forward<StreamArgs>(streamArgs)...),
-        idle_(socket_.get_executor()),
+        idle_(Lowest().get_executor(), server.settings().idleConnectionTimeout),
         preAuth_(socket_.get_executor()) {}
 
   void Start() {
@@ -53,6 +54,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
       }
     });
     asio::dispatch(socket_.get_executor(), [self] {
+      self->idle_.Watch(self, &TcpConnection::Close);
       // A connection that has not proved itself within this time is closed, however it trickles bytes.
       self->preAuth_.expires_after(self->server_.settings().preAuthTimeout);
       self->preAuth_.async_wait([weak = self->weak_from_this()](boost::system::error_code ec) {
@@ -87,14 +89,6 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     }
   }
 
-  void ArmIdleTimer() {
-    idle_.expires_after(server_.settings().idleConnectionTimeout);
-    idle_.async_wait([weak = this->weak_from_this()](boost::system::error_code ec) {
-      if (ec) return;
-      if (auto self = weak.lock()) self->Close();
-    });
-  }
-
   std::size_t FrameLimit() const { return rpc::FrameLimit(server_.settings(), trusted_); }
 
   // Authenticated, or the first valid request when no authentication is configured: from here on the
@@ -115,7 +109,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
 
   void ReadHeader() {
     if (closed_) return;
-    ArmIdleTimer();
+    idle_.Expect();
     const std::span<unsigned char> space = reader_.Space();
     asio::async_read(socket_, asio::buffer(space.data(), space.size()),
                      [self = this->shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
@@ -146,7 +140,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
             EncodeMessage("error", "Quadro maior que o limite de " + std::to_string(FrameLimit()) + " bytes.", {}),
             true);
       case TcpFrameReader::State::kFrame:
-        idle_.cancel();
+        idle_.Pause();
         return OnFrame(reader_.TakeBody());
     }
   }
@@ -213,7 +207,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
       std::promise<boost::system::error_code> written;
       asio::post(socket_.get_executor(), [this, &body, &written, more] {
         if (closed_) return written.set_value(asio::error::operation_aborted);
-        ArmIdleTimer();
+        idle_.Expect();
         producedHeader_ = FrameHeader(static_cast<std::uint32_t>(body.size()) | (more ? kContinuedFrame : 0));
         asio::async_write(socket_, std::array<asio::const_buffer, 2>{asio::buffer(producedHeader_), asio::buffer(body)},
                           [&written](boost::system::error_code ec, std::size_t bytes) {
@@ -250,7 +244,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
     frame->reserve(header.size() + body.size());
     frame->append(reinterpret_cast<const char*>(header.data()), header.size());
     frame->append(body);
-    ArmIdleTimer();
+    idle_.Expect();
     writing_ = true;
     asio::async_write(
         socket_, asio::buffer(*frame),
@@ -265,7 +259,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
   void Close() {
     if (closed_) return;
     closed_ = true;
-    idle_.cancel();
+    idle_.Stop();
     preAuth_.cancel();
     boost::system::error_code ignored;
     Lowest().shutdown(tcp::socket::shutdown_both, ignored);
@@ -276,7 +270,7 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection<Stream>>
 
   RpcServer& server_;
   Stream socket_;
-  asio::steady_timer idle_;
+  IdleWatch idle_;
   asio::steady_timer preAuth_;
   TcpFrameReader reader_;
   std::array<unsigned char, kFrameHeaderBytes> producedHeader_{};
