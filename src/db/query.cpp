@@ -50,6 +50,24 @@ constexpr std::size_t kLongTextBoundChars = 512;
 constexpr SQLULEN kBlockRows = 64;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
+// Whole numbers that always fit 64 bits (integer types, NUMBER(p) of at most 18 digits) are bound as
+// integers: the driver converts them with one strtoll where its text conversion of a number goes
+// through the client's locale for every cell.
+bool WholeNumber(const Column& c) {
+  switch (c.sqlType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+      return true;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+      return c.decimalDigits == 0 && c.size > 0 && c.size <= 18;
+    default:
+      return false;
+  }
+}
+
 bool UnboundedText(const Column& c) {
   return c.IsLongText() || (c.kind == Value::Kind::kText && (c.size == 0 || c.size > kMaxBoundChars));
 }
@@ -85,7 +103,10 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Column& col = columns[i];
     Binding& b = bind[i];
-    if (col.kind == Value::Kind::kNumber) {
+    if (col.kind == Value::Kind::kNumber && WholeNumber(col)) {
+      b.cType = SQL_C_SBIGINT;
+      b.width = sizeof(SQLBIGINT);
+    } else if (col.kind == Value::Kind::kNumber) {
       b.cType = SQL_C_CHAR;
       b.width = 160;
     } else if (col.kind == Value::Kind::kDateTime) {
@@ -124,6 +145,10 @@ void FetchBlocks(SQLHSTMT st, const std::vector<Column>& columns, std::vector<Va
         const char* cell = b.data.get() + static_cast<std::size_t>(b.width) * r;
         if (ind == SQL_NULL_DATA) {
           cells.emplace_back();
+        } else if (b.cType == SQL_C_SBIGINT) {
+          SQLBIGINT n;
+          std::memcpy(&n, cell, sizeof n);
+          cells.push_back(Value::Integer(n));
         } else if (b.cType == SQL_C_CHAR && (ind == SQL_NO_TOTAL || ind >= b.width)) {
           // Longer than the buffer (a PostgreSQL numeric of hundreds of digits): read the whole value.
           odbc::Check(SQLSetPos(st, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),

@@ -190,6 +190,37 @@ TEST_F(QueryTest, NumbersLongerThanAnyBufferArriveWhole) {
   }
 }
 
+// Whole-number columns are fetched as integers, other numbers as text: each arrives as the same
+// number, at the limits of its type, and beyond 64 bits where the type allows it.
+TEST_F(QueryTest, WholeNumbersArriveExactAtTheirLimits) {
+  struct Case {
+    const char* type;
+    const char* low;
+    const char* high;
+  };
+  const Case cases[] = {
+      {"smallint", "-32768", "32767"},
+      {"integer", "-2147483648", "2147483647"},
+      {"bigint", "-9223372036854775808", "9223372036854775807"},
+      {"numeric(10)", "-9999999999", "9999999999"},
+      {"numeric(18)", "-999999999999999999", "999999999999999999"},
+      {"numeric(19)", "-9999999999999999999", "9999999999999999999"},
+      {"numeric(38)", "-99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
+      {"numeric(12,2)", "-9999999999.99", "9999999999.99"},
+  };
+  for (const Case& c : cases) {
+    db::Query q(*conn_);
+    q.Open(std::string("SELECT v::") + c.type + " AS v FROM (VALUES (1, '" + c.low + "'), (2, '0'), (3, NULL), (4, '" +
+               c.high + "')) t(k, v) ORDER BY k",
+           {}, db::Sql::kNative);
+    ASSERT_EQ(q.rowCount(), 4u) << c.type;
+    EXPECT_EQ(q.row(0)["V"].number(), c.low) << c.type;
+    EXPECT_EQ(q.row(1)["V"].number(), "0") << c.type;
+    EXPECT_TRUE(q.row(2)["V"].isNull()) << c.type;
+    EXPECT_EQ(q.row(3)["V"].number(), c.high) << c.type;
+  }
+}
+
 TEST_F(QueryTest, BinaryColumnsArriveAsBytes) {
   erp_->Exec("UPDATE empresa SET logotipo = NULL; INSERT INTO empresa (id, logotipo) VALUES (1, '\\x00ff10'::bytea)");
   db::Query q(*conn_);
