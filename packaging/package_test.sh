@@ -57,6 +57,9 @@ for library in $(ldd "$work/root/$binary" | awk '$3 ~ /^\// {print $3}'); do
   [ -n "$owner" ] || fail "no Debian package owns $library"
   grep -qxF -- "$owner" <<<"$depended" || fail "$library comes from $owner, not in Depends: $depends"
 done
+# The server allocates with jemalloc, which nothing calls by name: a linker that drops unused
+# libraries would leave glibc's malloc in its place without a word.
+ldd "$work/root/$binary" | grep -q 'libjemalloc\.so' || fail "the binary does not link jemalloc"
 for package in fonts-liberation unixodbc adduser; do
   grep -qxF -- "$package" <<<"$depended" || fail "$package not in Depends: $depends"
 done

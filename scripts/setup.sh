@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   unixodbc unixodbc-dev odbc-postgresql
   postgresql-15 postgresql-15-orafce
-  libboost-dev libboost-system-dev rapidjson-dev libssl-dev zlib1g-dev libsqlite3-dev
+  libboost-dev libboost-system-dev rapidjson-dev libssl-dev zlib1g-dev libsqlite3-dev libjemalloc-dev
   libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   fonts-liberation fonts-dejavu-core poppler-utils
   locales wrk openssl curl haproxy
