@@ -26,27 +26,6 @@ namespace http = beast::http;
 
 namespace {
 
-// A response's status line and header fields as they go on the wire, built in one pass where the
-// library's serializer walks them piece by piece; the body follows as a second buffer of the same send.
-std::string WireHead(const HttpResponse& response) {
-  std::string head;
-  head.reserve(256);
-  const auto append = [&head](boost::beast::string_view text) { head.append(text.data(), text.size()); };
-  head += response.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  head += std::to_string(response.result_int());
-  head += ' ';
-  append(response.reason());
-  head += "\r\n";
-  for (const auto& field : response) {
-    append(field.name_string());
-    head += ": ";
-    append(field.value());
-    head += "\r\n";
-  }
-  head += "\r\n";
-  return head;
-}
-
 template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
@@ -142,7 +121,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
                         if (produce) return self->WriteProduced(std::move(response), produce);
                         // Written at once when answered on the connection's own thread (a pure
                         // method, an error); from a worker, handed to the connection's thread.
-                        auto shared = std::make_shared<HttpResponse>(std::move(response));
+                        auto shared = std::make_shared<Answer>(std::move(response));
                         asio::dispatch(self->stream_.get_executor(), [self, shared] { self->Write(shared); });
                       });
   }
@@ -164,16 +143,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   void WriteProduced(HttpResponse&& response, const HttpBodyProducer& produce) {
-    http::response<http::empty_body> head{response.result(), response.version()};
-    head.base() = response.base();
-    head.keep_alive(response.keep_alive());
-    http::response_serializer<http::empty_body> serializer{head};
+    const std::string head = response.Head();
     asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writing_ = true; });
     std::optional<GzipStream> gzip;
-    if (head.count(http::field::content_encoding)) gzip.emplace();
+    if (!response.Field("Content-Encoding").empty()) gzip.emplace();
     bool complete = false;
     try {
-      if (awaitWrite([&](auto handler) { http::async_write_header(stream_, serializer, handler); })) {
+      if (awaitWrite([&](auto handler) { asio::async_write(stream_, asio::buffer(head), handler); })) {
         throw std::runtime_error("the client is gone");
       }
       const auto writeChunk = [this](std::string_view bytes) {
@@ -189,7 +165,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     } catch (const std::exception&) {
       // The answer broke after its head went out: the last chunk never comes, the client sees a cut.
     }
-    asio::post(stream_.get_executor(), [self = this->shared_from_this(), complete, keepAlive = head.keep_alive()] {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this(), complete, keepAlive = response.keepAlive()] {
       self->writing_ = false;
       if (!complete || !keepAlive || self->server_.stopping()) return self->Close();
       self->Read();
@@ -197,21 +173,28 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   void AnswerAndClose(int status, const std::string& message) {
-    Write(std::make_shared<HttpResponse>(HttpError(11, status, message)));
+    Write(std::make_shared<Answer>(HttpError(11, status, message)));
   }
 
-  void Write(const std::shared_ptr<HttpResponse>& response) {
+  // The head goes out beside the body in one send; both live in the answer until it is written.
+  struct Answer {
+    explicit Answer(HttpResponse&& r) : response(std::move(r)), head(response.Head()) {}
+    HttpResponse response;
+    std::string head;
+  };
+
+  void Write(const std::shared_ptr<Answer>& answer) {
     if (closed_) return;
     writing_ = true;
     idle_.Expect();
-    auto head = std::make_shared<std::string>(WireHead(*response));
-    asio::async_write(stream_, std::array<asio::const_buffer, 2>{asio::buffer(*head), asio::buffer(response->body())},
-                      [self = this->shared_from_this(), head, response](beast::error_code ec, std::size_t written) {
-                        metrics::CountBytesOut(written);
-                        self->writing_ = false;
-                        if (ec || !response->keep_alive() || self->server_.stopping()) return self->Close();
-                        self->Read();
-                      });
+    asio::async_write(
+        stream_, std::array<asio::const_buffer, 2>{asio::buffer(answer->head), asio::buffer(answer->response.body())},
+        [self = this->shared_from_this(), answer](beast::error_code ec, std::size_t written) {
+          metrics::CountBytesOut(written);
+          self->writing_ = false;
+          if (ec || !answer->response.keepAlive() || self->server_.stopping()) return self->Close();
+          self->Read();
+        });
   }
 
   void Close() {

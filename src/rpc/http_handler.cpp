@@ -3,6 +3,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/version.hpp>
 
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -86,24 +87,30 @@ struct ResponseContext {
   std::size_t gzipMinBytes = 1024;
 };
 
-HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
-  HttpResponse response{static_cast<http::status>(status), context.version};
-  response.set(http::field::server, "sync_service");
-  response.set(http::field::content_type, rawBytes ? "application/octet-stream" : "application/json; charset=UTF-8");
-  response.set(http::field::cache_control, "no-cache");
+constexpr std::string_view kJsonType = "application/json; charset=UTF-8";
+
+HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, std::string_view contentType) {
+  HttpResponse response{status, context.version};
+  response.Set("Server", "sync_service");
+  response.Set("Content-Type", contentType);
+  response.Set("Cache-Control", "no-cache");
   if (context.gzip && body.size() >= context.gzipMinBytes) {
     body = GzipCompress(body);
-    response.set(http::field::content_encoding, "gzip");
+    response.Set("Content-Encoding", "gzip");
   }
   response.body() = std::move(body);
-  response.keep_alive(context.keepAlive);
-  response.prepare_payload();
+  response.keepAlive(context.keepAlive);
   return response;
 }
 
+HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
+  return MakeResponse(context, status, std::move(body), rawBytes ? "application/octet-stream" : kJsonType);
+}
+
 void SetSessionHeader(HttpResponse& response, const RpcServer& server, const Session& session) {
-  const auto left = server.sessions().remaining(session);
-  response.set(http::field::pragma, "dssession=" + session.id() + ",dssessionexpires=" + std::to_string(left.count()));
+  char left[24];
+  const auto end = std::to_chars(left, left + sizeof left, server.sessions().remaining(session).count()).ptr;
+  response.SetJoined("Pragma", "dssession=", session.id(), ",dssessionexpires=", std::string_view(left, end - left));
 }
 
 std::string Message(std::string_view key, std::string_view text, JsonStyle style) {
@@ -163,10 +170,9 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
                        std::function<void(HttpResponse&&, HttpBodyProducer)> complete) {
   // The device's own address when a trusted balancer passed it on: the login lockout and the session
   // caps count devices, not the balancer.
-  const std::string peer =
-      server.settings().trustedProxies.empty()
-          ? connectionPeer
-          : ClientAddress(connectionPeer, ForwardedFor(request), server.settings().trustedProxies);
+  const std::string peer = server.settings().trustedProxies.empty()
+                               ? connectionPeer
+                               : ClientAddress(connectionPeer, ForwardedFor(request), server.settings().trustedProxies);
   const auto done = [&complete](HttpResponse&& response) { complete(std::move(response), nullptr); };
   ResponseContext context{request.version(), request.keep_alive(), AcceptsGzip(request),
                           server.settings().gzipMinBytes};
@@ -182,14 +188,14 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
           context, 429,
           EncodeMessage("error", "Muitas tentativas de autenticação; tente novamente em " + seconds + " s.", {}),
           false);
-      response.set(http::field::retry_after, seconds);
+      response.Set("Retry-After", seconds);
       return done(std::move(response));
     }
     const Credentials credentials = CheckCredentials(server, request);
     if (credentials != Credentials::kAccepted) {
       if (credentials == Credentials::kRefused) server.authFailures().Failed(peer, "HTTP");
       HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}), false);
-      response.set(http::field::www_authenticate, "Basic realm=\"sync_service\", charset=\"UTF-8\"");
+      response.Set("WWW-Authenticate", "Basic realm=\"sync_service\", charset=\"UTF-8\"");
       return done(std::move(response));
     }
     server.authFailures().Succeeded(peer);
@@ -206,9 +212,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
         } catch (const std::exception& error) {
           answer = {500, "application/json; charset=UTF-8", EncodeMessage("error", error.what(), {})};
         }
-        HttpResponse response = MakeResponse(context, answer.status, std::move(answer.body), false);
-        response.set(http::field::content_type, answer.contentType);
-        complete(std::move(response), nullptr);
+        complete(MakeResponse(context, answer.status, std::move(answer.body), answer.contentType), nullptr);
       });
     }
   }
@@ -216,7 +220,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   if (VerbOf(request.method()) == HttpVerb::Other) {
     HttpResponse response = MakeResponse(
         context, 405, EncodeMessage("error", "Método HTTP não permitido; use GET, POST, PUT ou DELETE.", {}), false);
-    response.set(http::field::allow, "GET, POST, PUT, DELETE");
+    response.Set("Allow", "GET, POST, PUT, DELETE");
     return done(std::move(response));
   }
 
@@ -262,9 +266,8 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
                      // client takes gzip.
                      HttpResponse head =
                          MakeResponse(ResponseContext{context.version, context.keepAlive, false, 0}, 200, {}, false);
-                     head.erase(http::field::content_length);
                      head.chunked(true);
-                     if (context.gzip) head.set(http::field::content_encoding, "gzip");
+                     if (context.gzip) head.Set("Content-Encoding", "gzip");
                      SetSessionHeader(head, server, *session);
                      return complete(std::move(head), std::move(reply.produce));
                    }

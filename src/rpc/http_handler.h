@@ -2,12 +2,12 @@
 // Answers one REST request: authentication, target, session, call, envelope, Pragma header, gzip.
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <functional>
 #include <string>
 
 #include "rpc/call.h"
+#include "rpc/http_response.h"
 #include "rpc/http_target.h"
 #include "rpc/request_body.h"
 
@@ -17,7 +17,6 @@ class RpcServer;
 struct RpcSettings;
 
 using HttpRequest = boost::beast::http::request<RequestBody>;
-using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 using HttpRequestParser = boost::beast::http::request_parser<RequestBody>;
 
 // The verb as the REST target reader takes it.
