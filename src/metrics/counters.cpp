@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+#include "posix/coarse_clock.h"
+
 namespace metrics {
 namespace {
 
@@ -54,7 +56,7 @@ Store& TheStore() {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 std::int64_t MinuteNow() {
-  return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::minutes>(posix::CoarseClock::now().time_since_epoch()).count();
 }
 
 std::size_t BucketOf(std::chrono::nanoseconds elapsed) {
@@ -179,9 +181,8 @@ Figures ReadFigures() {
   figures.sessionsEvicted = store.sessionsEvicted.load(kRelaxed);
   figures.databaseConnections = store.databaseConnections.load(kRelaxed);
   figures.databaseErrors = store.databaseErrors.load(kRelaxed);
-  figures.pool = {store.poolOpen.load(kRelaxed),    store.poolInUse.load(kRelaxed),
-                  store.poolPinned.load(kRelaxed),  store.poolWaiting.load(kRelaxed),
-                  store.poolWaits.load(kRelaxed),   store.poolWaitNanos.load(kRelaxed),
+  figures.pool = {store.poolOpen.load(kRelaxed),    store.poolInUse.load(kRelaxed), store.poolPinned.load(kRelaxed),
+                  store.poolWaiting.load(kRelaxed), store.poolWaits.load(kRelaxed), store.poolWaitNanos.load(kRelaxed),
                   store.poolTimeouts.load(kRelaxed)};
   figures.bytesIn = store.bytesIn.load(kRelaxed);
   figures.bytesOut = store.bytesOut.load(kRelaxed);

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <memory>
 
+#include "posix/coarse_clock.h"
+
 namespace rpc {
 
 class IdleWatch {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = posix::CoarseClock;  // read at every read and write
 
   IdleWatch(const boost::asio::io_context::executor_type& executor, std::chrono::milliseconds limit)
       : timer_(executor), limit_(limit) {}

@@ -2,8 +2,8 @@
 
 #include <malloc.h>
 #include <openssl/crypto.h>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -213,8 +213,7 @@ void RpcServer::StartCall(const std::shared_ptr<Session>& session, const std::sh
       // Granted by a call that ends on a worker, the call resumes on that same worker once it is
       // free (deferred to the worker's own queue) rather than waking another one.
       auto ready = [this, session, pending](std::exception_ptr error) {
-        asio::defer(session->strand().executor,
-                    [this, session, pending, error] { RunCall(session, pending, error); });
+        asio::defer(session->strand().executor, [this, session, pending, error] { RunCall(session, pending, error); });
       };
       // Put in line: the worker goes back to the pool, and the call resumes on the strand.
       if (!session->module->Admit(std::move(ready))) return;
@@ -258,10 +257,11 @@ void RpcServer::RunCall(const std::shared_ptr<Session>& session, const std::shar
     // produced answer, once it has been written).
     if (session->module && !reply.produce) EndCall(*session, failed);
   }
-  sessions_.Touch(*session);
+  const auto ended = SteadyClock::now();
+  sessions_.Touch(*session, ended);
   const bool streamed = static_cast<bool>(reply.produce);
   if (!streamed) {
-    Count(call ? &call->method() : nullptr, reply.status, reply.body, pending->started);
+    Count(call ? &call->method() : nullptr, reply.status, reply.body, pending->started, ended);
     session->inFlight.fetch_sub(1);
     synclog::HandOverCallLines();  // every line of the call is in the file before its answer is sent
   }
@@ -269,8 +269,9 @@ void RpcServer::RunCall(const std::shared_ptr<Session>& session, const std::shar
   if (streamed) {
     result = Result{};  // releases what the producer held: its cursor, its transaction
     EndCall(*session, !pending->produced);
-    Count(&call->method(), pending->produced ? 200 : 500, "Resposta interrompida.", pending->started);
-    sessions_.Touch(*session);
+    const auto written = SteadyClock::now();
+    Count(&call->method(), pending->produced ? 200 : 500, "Resposta interrompida.", pending->started, written);
+    sessions_.Touch(*session, written);
     session->inFlight.fetch_sub(1);
   }
   {
@@ -299,17 +300,18 @@ void RpcServer::ExecutePure(const std::shared_ptr<Session>& session, std::functi
       reply = Failed(std::current_exception(), options);
     }
   }
-  sessions_.Touch(*session);
-  Count(call ? &call->method() : nullptr, reply.status, reply.body, started);
+  const auto ended = SteadyClock::now();
+  sessions_.Touch(*session, ended);
+  Count(call ? &call->method() : nullptr, reply.status, reply.body, started, ended);
   synclog::HandOverCallLines();
   done(std::move(reply));
 }
 
-void RpcServer::Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started) {
+void RpcServer::Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started,
+                      SteadyClock::time_point ended) {
   if (method == nullptr || !metrics::CountingEnabled()) return;
   const bool ok = status == 200;
-  metrics::CountCall(MethodIndex(*method), ok ? metrics::Outcome::kOk : metrics::Outcome::kError,
-                     SteadyClock::now() - started);
+  metrics::CountCall(MethodIndex(*method), ok ? metrics::Outcome::kOk : metrics::Outcome::kError, ended - started);
   if (!ok) metrics::RecordError(method->name, body);
 }
 

@@ -110,7 +110,8 @@ class RpcServer {
   void ExecutePure(const std::shared_ptr<Session>& session, std::function<Call()> bind, CallOptions options,
                    std::function<void(Reply)> done);
   // Counts a finished call (and keeps a failure's message) for the operations pages.
-  static void Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started);
+  static void Count(const MethodSpec* method, int status, std::string_view body, SteadyClock::time_point started,
+                    SteadyClock::time_point ended);
 
   RpcSettings settings_;
   const Registry& registry_;

@@ -54,7 +54,8 @@ SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::si
       instance_(std::move(instance)) {}
 
 std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
-  auto session = std::make_shared<Session>(NewSessionId(instance_), std::make_unique<SessionStrand>(workers_), expires, address);
+  auto session =
+      std::make_shared<Session>(NewSessionId(instance_), std::make_unique<SessionStrand>(workers_), expires, address);
   Touch(*session);
   std::shared_ptr<Session> evicted;
   {
@@ -127,8 +128,9 @@ std::shared_ptr<Session> SessionTable::Find(const std::string& id) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return nullptr;
     session = it->second;
-    if (!Idle(*session, SteadyClock::now(), timeout_)) {
-      Touch(*session);
+    const auto now = SteadyClock::now();
+    if (!Idle(*session, now, timeout_)) {
+      Touch(*session, now);
       session->reused.store(true);
       return session;
     }
@@ -200,8 +202,8 @@ void SessionTable::CancelRunningCalls() {
   }
 }
 
-void SessionTable::Touch(Session& session) const {
-  session.lastActivity.store(SteadyClock::now().time_since_epoch().count());
+void SessionTable::Touch(Session& session, SteadyClock::time_point now) const {
+  session.lastActivity.store(now.time_since_epoch().count());
 }
 
 std::chrono::milliseconds SessionTable::remaining(const Session& session) const {
