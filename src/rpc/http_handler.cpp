@@ -88,8 +88,10 @@ struct ResponseContext {
 };
 
 constexpr std::string_view kJsonType = "application/json; charset=UTF-8";
+constexpr std::string_view kBytesType = "application/octet-stream";
 
-HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, std::string_view contentType) {
+HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body,
+                          std::string_view contentType = kJsonType) {
   HttpResponse response{status, context.version};
   response.Set("Server", "sync_service");
   response.Set("Content-Type", contentType);
@@ -101,10 +103,6 @@ HttpResponse MakeResponse(const ResponseContext& context, int status, std::strin
   response.body() = std::move(body);
   response.keepAlive(context.keepAlive);
   return response;
-}
-
-HttpResponse MakeResponse(const ResponseContext& context, int status, std::string body, bool rawBytes) {
-  return MakeResponse(context, status, std::move(body), rawBytes ? "application/octet-stream" : kJsonType);
 }
 
 void SetSessionHeader(HttpResponse& response, const RpcServer& server, const Session& session) {
@@ -125,18 +123,18 @@ HttpResponse AdminCall(RpcServer& server, const ResponseContext& context, const 
     session = server.sessions().Find(*sessionId);
     if (session && !session->expires()) session.reset();
     if (!session)
-      return MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false);
+      return MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style));
   }
   if (text::EqualsIgnoreCase(target.methodName, "GetPlatformName")) {
-    HttpResponse response = MakeResponse(context, 200, EncodePlatformName(style), false);
+    HttpResponse response = MakeResponse(context, 200, EncodePlatformName(style));
     if (session) SetSessionHeader(response, server, *session);
     return response;
   }
   if (text::EqualsIgnoreCase(target.methodName, "CloseSession")) {
     if (session) server.sessions().Close(session);
-    return MakeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}", false);
+    return MakeResponse(context, 200, session ? "{\"result\":[true]}" : "{\"result\":[false]}");
   }
-  return MakeResponse(context, 404, Message("error", "Método " + target.methodName + " não encontrado.", style), false);
+  return MakeResponse(context, 404, Message("error", "Método " + target.methodName + " não encontrado.", style));
 }
 
 }  // namespace
@@ -163,7 +161,7 @@ HttpVerb VerbOf(http::verb verb) {
 
 HttpResponse HttpError(unsigned version, int status, std::string_view text) {
   ResponseContext context{version, false, false, 0};
-  return MakeResponse(context, status, EncodeMessage("error", text, {}), false);
+  return MakeResponse(context, status, EncodeMessage("error", text, {}));
 }
 
 void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::string& connectionPeer,
@@ -179,22 +177,21 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
 
   if (server.stopping()) {
     context.keepAlive = false;
-    return done(MakeResponse(context, 503, EncodeMessage("error", "Servidor em desligamento.", {}), false));
+    return done(MakeResponse(context, 503, EncodeMessage("error", "Servidor em desligamento.", {})));
   }
   if (server.settings().authRequired()) {
     if (const auto wait = server.authFailures().WaitFor(peer); wait.count() > 0) {
       const std::string seconds = std::to_string((wait.count() + 999) / 1000);
       HttpResponse response = MakeResponse(
           context, 429,
-          EncodeMessage("error", "Muitas tentativas de autenticação; tente novamente em " + seconds + " s.", {}),
-          false);
+          EncodeMessage("error", "Muitas tentativas de autenticação; tente novamente em " + seconds + " s.", {}));
       response.Set("Retry-After", seconds);
       return done(std::move(response));
     }
     const Credentials credentials = CheckCredentials(server, request);
     if (credentials != Credentials::kAccepted) {
       if (credentials == Credentials::kRefused) server.authFailures().Failed(peer, "HTTP");
-      HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}), false);
+      HttpResponse response = MakeResponse(context, 401, EncodeMessage("error", "Autenticação necessária.", {}));
       response.Set("WWW-Authenticate", "Basic realm=\"sync_service\", charset=\"UTF-8\"");
       return done(std::move(response));
     }
@@ -210,7 +207,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
         try {
           answer = pages->Answer(path);
         } catch (const std::exception& error) {
-          answer = {500, "application/json; charset=UTF-8", EncodeMessage("error", error.what(), {})};
+          answer = {500, std::string(kJsonType), EncodeMessage("error", error.what(), {})};
         }
         complete(MakeResponse(context, answer.status, std::move(answer.body), answer.contentType), nullptr);
       });
@@ -219,7 +216,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
 
   if (VerbOf(request.method()) == HttpVerb::Other) {
     HttpResponse response = MakeResponse(
-        context, 405, EncodeMessage("error", "Método HTTP não permitido; use GET, POST, PUT ou DELETE.", {}), false);
+        context, 405, EncodeMessage("error", "Método HTTP não permitido; use GET, POST, PUT ou DELETE.", {}));
     response.Set("Allow", "GET, POST, PUT, DELETE");
     return done(std::move(response));
   }
@@ -228,8 +225,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   std::optional<RestTarget> target =
       ParseRestTarget(std::string_view(request.target().data(), request.target().size()), VerbOf(request.method()),
                       server.settings().dsContext, server.settings().restContext, targetError);
-  if (!target)
-    return done(MakeResponse(context, targetError.status, EncodeMessage("error", targetError.message, {}), false));
+  if (!target) return done(MakeResponse(context, targetError.status, EncodeMessage("error", targetError.message, {})));
 
   const JsonStyle style{WantsAscii(request, *target)};
   const std::optional<std::string> sessionId = SessionIdOf(request);
@@ -239,7 +235,7 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   const MethodSpec* method = FindPublishedMethod(target->className, target->methodName);
   if (method == nullptr) {
     const std::string what = MethodNotFoundMessage(target->className, target->methodName, Transport::kHttp);
-    return done(MakeResponse(context, 404, Message("error", what, style), false));
+    return done(MakeResponse(context, 404, Message("error", what, style)));
   }
 
   std::shared_ptr<Session> session =
@@ -248,33 +244,33 @@ void HandleHttpRequest(RpcServer& server, HttpRequest&& request, const std::stri
   if (!session) {
     if (sessionId) {
       metrics::CountCall(MethodIndex(*method), metrics::Outcome::kSessionExpired, {});
-      return done(
-          MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style), false));
+      return done(MakeResponse(context, 403, Message("SessionExpired", "Sessão expirada ou inexistente.", style)));
     }
-    return done(MakeResponse(
-        context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style), false));
+    return done(
+        MakeResponse(context, 503, Message("error", "Limite de sessões atingido; tente novamente mais tarde.", style)));
   }
 
   auto bind = [method, args = std::move(target->args), body = std::move(request.body()),
                bodyCheck = server.registry().BodyCheckOf(*method)]() mutable {
     return BindHttpCall(*method, args, std::move(body), bodyCheck);
   };
-  server.Execute(session, *method, std::move(bind), CallOptions{target->jsonStream, style},
-                 [&server, session, context, complete = std::move(complete)](Reply reply) {
-                   if (reply.produce) {
-                     // Chunked: the length is not known before the end; compressed as it goes when the
-                     // client takes gzip.
-                     HttpResponse head =
-                         MakeResponse(ResponseContext{context.version, context.keepAlive, false, 0}, 200, {}, false);
-                     head.chunked(true);
-                     if (context.gzip) head.Set("Content-Encoding", "gzip");
-                     SetSessionHeader(head, server, *session);
-                     return complete(std::move(head), std::move(reply.produce));
-                   }
-                   HttpResponse response = MakeResponse(context, reply.status, std::move(reply.body), reply.rawBytes);
-                   if (reply.status != 403) SetSessionHeader(response, server, *session);
-                   complete(std::move(response), nullptr);
-                 });
+  server.Execute(
+      session, *method, std::move(bind), CallOptions{target->jsonStream, style},
+      [&server, session, context, complete = std::move(complete)](Reply reply) {
+        if (reply.produce) {
+          // Chunked: the length is not known before the end; compressed as it goes when the
+          // client takes gzip.
+          HttpResponse head = MakeResponse(ResponseContext{context.version, context.keepAlive, false, 0}, 200, {});
+          head.chunked(true);
+          if (context.gzip) head.Set("Content-Encoding", "gzip");
+          SetSessionHeader(head, server, *session);
+          return complete(std::move(head), std::move(reply.produce));
+        }
+        HttpResponse response =
+            MakeResponse(context, reply.status, std::move(reply.body), reply.rawBytes ? kBytesType : kJsonType);
+        if (reply.status != 403) SetSessionHeader(response, server, *session);
+        complete(std::move(response), nullptr);
+      });
 }
 
 }  // namespace rpc

@@ -56,7 +56,7 @@ SessionTable::SessionTable(WorkerPool& workers, std::size_t maxSessions, std::si
 std::shared_ptr<Session> SessionTable::Create(bool expires, const std::string& address) {
   auto session =
       std::make_shared<Session>(NewSessionId(instance_), std::make_unique<SessionStrand>(workers_), expires, address);
-  Touch(*session);
+  Touch(*session, SteadyClock::now());
   std::shared_ptr<Session> evicted;
   {
     std::lock_guard lock(mutex_);

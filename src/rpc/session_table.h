@@ -99,7 +99,6 @@ class SessionTable {
   // drain time is over).
   void CancelRunningCalls();
 
-  void Touch(Session& session) const { Touch(session, SteadyClock::now()); }
   void Touch(Session& session, SteadyClock::time_point now) const;
   std::chrono::milliseconds remaining(const Session& session) const;
   std::size_t size() const;
